@@ -1,0 +1,49 @@
+# Shared build settings for every target of the project.
+add_library(fenceline_options INTERFACE)
+target_compile_features(fenceline_options INTERFACE cxx_std_20)
+target_compile_options(fenceline_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow)
+if(FENCELINE_WERROR)
+  target_compile_options(fenceline_options INTERFACE -Werror)
+endif()
+if(FENCELINE_SANITIZE)
+  target_compile_options(fenceline_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                      -fno-sanitize-recover=undefined)
+  target_link_options(fenceline_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_include_directories(fenceline_options INTERFACE "${PROJECT_SOURCE_DIR}/src")
+
+# fenceline_module(<name> SOURCES ... [DEPS ...]): a static library fenceline_<name>, alias fenceline::<name>.
+function(fenceline_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(fenceline_${name} STATIC ${ARG_SOURCES})
+  add_library(fenceline::${name} ALIAS fenceline_${name})
+  target_link_libraries(fenceline_${name} PUBLIC fenceline_options ${ARG_DEPS})
+endfunction()
+
+# fenceline_test(<name> SOURCES ... [DEPS ...]): one GoogleTest executable per module, run through ctest.
+function(fenceline_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name}_tests ${ARG_SOURCES})
+  target_link_libraries(${name}_tests PRIVATE fenceline_options fenceline::testcommon ${ARG_DEPS} GTest::gtest GTest::gmock
+                        GTest::gtest_main)
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;FENCELINE_TEST_DATA=${PROJECT_SOURCE_DIR}"
+                       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+endfunction()
+
+# fenceline_bench(<name> SOURCES ... [DEPS ...]): a Google Benchmark program, run by scripts/bench.
+function(fenceline_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(bench_${name} ${ARG_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE fenceline_options ${ARG_DEPS} benchmark::benchmark)
+  set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bench")
+endfunction()
+
+# Adds every listed subdirectory that already has a CMakeLists.txt.
+macro(fenceline_add_present_subdirectories)
+  foreach(dir ${ARGN})
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endmacro()
