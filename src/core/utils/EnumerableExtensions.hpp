@@ -1,0 +1,166 @@
+#pragma once
+
+#include <fmt/format.h>
+
+#include <cstddef>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <type_traits>
+#include <string>
+#include <utility>
+
+namespace Quillhaven::QuillCore::Utils {
+
+/// A lazy sequence: the source's elements with one more element before or after them. It reads the source
+/// when iterated, so the source must outlive it.
+template <class Range, class T>
+class AppendedRange {
+    using SourceIterator = decltype(std::begin(std::declval<const Range&>()));
+
+public:
+    AppendedRange(const Range& source, T element, bool elementFirst)
+        : _source(&source), _element(std::move(element)), _elementFirst(elementFirst)
+    {
+    }
+
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const T*;
+        using reference = const T&;
+
+        Iterator() = default;
+        Iterator(const AppendedRange* owner, int stage, SourceIterator it) : _owner(owner), _stage(stage), _it(it)
+        {
+            Settle();
+        }
+        reference operator*() const { return _stage == SourceStage ? *_it : _owner->_element; }
+        pointer operator->() const { return &**this; }
+        Iterator& operator++()
+        {
+            if (_stage == SourceStage) {
+                ++_it;
+            } else {
+                ++_stage;
+            }
+            Settle();
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            Iterator copy = *this;
+            ++*this;
+            return copy;
+        }
+        bool operator==(const Iterator& other) const
+        {
+            return _stage == other._stage && (_stage != SourceStage || _it == other._it);
+        }
+
+    private:
+        friend class AppendedRange;
+        static constexpr int BeforeStage = 0, SourceStage = 1, AfterStage = 2, EndStage = 3;
+        // Skips the element slot that does not apply and leaves the source stage when it is exhausted.
+        void Settle()
+        {
+            if (_stage == BeforeStage && !_owner->_elementFirst) {
+                _stage = SourceStage;
+            }
+            if (_stage == SourceStage && _it == std::end(*_owner->_source)) {
+                _stage = AfterStage;
+            }
+            if (_stage == AfterStage && _owner->_elementFirst) {
+                _stage = EndStage;
+            }
+        }
+        const AppendedRange* _owner = nullptr;
+        int _stage = EndStage;
+        SourceIterator _it{};
+    };
+
+    Iterator begin() const { return Iterator(this, Iterator::BeforeStage, std::begin(*_source)); }
+    Iterator end() const { return Iterator(this, Iterator::EndStage, std::end(*_source)); }
+
+private:
+    const Range* _source;
+    T _element;
+    bool _elementFirst;
+};
+
+class EnumerableExtensions {
+public:
+    template <class Range>
+    using ValueOf = std::remove_cvref_t<decltype(*std::begin(std::declval<const Range&>()))>;
+
+    template <class Range>
+    static AppendedRange<Range, ValueOf<Range>> Append(const Range& source, ValueOf<Range> element)
+    {
+        return AppendedRange<Range, ValueOf<Range>>(source, std::move(element), false);
+    }
+    template <class Range>
+    static AppendedRange<Range, ValueOf<Range>> Prepend(const Range& source, ValueOf<Range> element)
+    {
+        return AppendedRange<Range, ValueOf<Range>>(source, std::move(element), true);
+    }
+
+    /// bgn, the elements' text forms separated by sep, then end; a null part is left out. An absent
+    /// source gives an absent text.
+    template <class Range>
+    static std::optional<std::string> ShowAsString(const Range* source, const char* sep = ",",
+                                                   const char* bgn = "[", const char* end = "]")
+    {
+        if (source == nullptr) {
+            return std::nullopt;
+        }
+        return ShowAsString(*source, sep, bgn, end);
+    }
+    template <class Range>
+    static std::string ShowAsString(const Range& source, const char* sep = ",", const char* bgn = "[",
+                                    const char* end = "]")
+    {
+        std::string out = bgn != nullptr ? bgn : "";
+        bool first = true;
+        for (const auto& element : source) {
+            if (!first && sep != nullptr) {
+                out += sep;
+            }
+            first = false;
+            out += fmt::format("{}", element);
+        }
+        if (end != nullptr) {
+            out += end;
+        }
+        return out;
+    }
+
+    /// A uniformly drawn element (from a freshly seeded generator), or a value-initialised one for an
+    /// absent or empty source.
+    template <class Range>
+    static auto GetRandomElement(const Range* source)
+    {
+        using Value = ValueOf<Range>;
+        if (source == nullptr) {
+            return Value{};
+        }
+        return GetRandomElement(*source);
+    }
+    template <class Range>
+    static auto GetRandomElement(const Range& source)
+    {
+        using Value = ValueOf<Range>;
+        auto count = static_cast<std::size_t>(std::distance(std::begin(source), std::end(source)));
+        if (count == 0) {
+            return Value{};
+        }
+        std::mt19937_64 generator{std::random_device{}()};
+        std::uniform_int_distribution<std::size_t> pick(0, count - 1);
+        auto it = std::begin(source);
+        std::advance(it, static_cast<std::ptrdiff_t>(pick(generator)));
+        return Value(*it);
+    }
+};
+
+} // namespace Quillhaven::QuillCore::Utils

@@ -1,0 +1,142 @@
+#include "engine/runtime/Device.hpp"
+
+#include "engine/runtime/Console.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <random>
+#include <sstream>
+#include <system_error>
+#include <utility>
+
+#ifndef FENCELINE_VERSION
+#define FENCELINE_VERSION "0.0.0"
+#endif
+
+namespace Engine {
+
+namespace {
+
+bool IsHexId(const std::string& text)
+{
+    if (text.size() != 32) {
+        return false;
+    }
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string NewId()
+{
+    std::random_device device;
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string id;
+    for (int i = 0; i < 4; ++i) {
+        std::uint32_t word = device();
+        for (int k = 0; k < 8; ++k) {
+            id += digits[(word >> (k * 4)) & 0xfu];
+        }
+    }
+    return id;
+}
+
+} // namespace
+
+Device::Device(std::filesystem::path dataDir) : _dataDir(std::move(dataDir)) {}
+
+const std::string& Device::DeviceUniqueIdentifier()
+{
+    if (!_deviceId.empty()) {
+        return _deviceId;
+    }
+    std::filesystem::path file = _dataDir / "device-id";
+    std::ifstream in(file);
+    std::string stored;
+    if (in && std::getline(in, stored) && IsHexId(stored)) {
+        _deviceId = stored;
+        return _deviceId;
+    }
+    _deviceId = NewId();
+    std::error_code error;
+    std::filesystem::create_directories(_dataDir, error);
+    std::ofstream out(file, std::ios::trunc);
+    out << _deviceId << "\n";
+    if (!out) {
+        Console::LogWarning("the device identifier cannot be stored in " + file.string() +
+                            "; a new one will be made next run");
+    }
+    return _deviceId;
+}
+
+std::string Device::ApplicationVersion() const { return FENCELINE_VERSION; }
+
+std::string Device::LanguageNameFromLocale(const std::string& locale)
+{
+    if (locale.empty() || locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0) {
+        return "English";
+    }
+    std::string code;
+    for (char c : locale) {
+        if (c == '_' || c == '.' || c == '@' || c == '-') {
+            break;
+        }
+        code += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    static const std::pair<const char*, const char*> names[] = {
+        {"af", "Afrikaans"}, {"ar", "Arabic"},     {"eu", "Basque"},     {"be", "Belarusian"}, {"bg", "Bulgarian"},
+        {"ca", "Catalan"},   {"zh", "Chinese"},    {"cs", "Czech"},      {"da", "Danish"},     {"nl", "Dutch"},
+        {"en", "English"},   {"et", "Estonian"},   {"fo", "Faroese"},    {"fi", "Finnish"},    {"fr", "French"},
+        {"de", "German"},    {"el", "Greek"},      {"he", "Hebrew"},     {"hu", "Hungarian"},  {"is", "Icelandic"},
+        {"id", "Indonesian"}, {"it", "Italian"},   {"ja", "Japanese"},   {"ko", "Korean"},     {"lv", "Latvian"},
+        {"lt", "Lithuanian"}, {"nb", "Norwegian"}, {"no", "Norwegian"},  {"pl", "Polish"},     {"pt", "Portuguese"},
+        {"ro", "Romanian"},  {"ru", "Russian"},    {"sr", "SerboCroatian"}, {"sk", "Slovak"},  {"sl", "Slovenian"},
+        {"es", "Spanish"},   {"sv", "Swedish"},    {"th", "Thai"},       {"tr", "Turkish"},    {"uk", "Ukrainian"},
+        {"vi", "Vietnamese"},
+    };
+    for (const auto& [iso, name] : names) {
+        if (code == iso) {
+            return name;
+        }
+    }
+    return "Unknown";
+}
+
+std::string Device::SystemLanguage() const
+{
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return LanguageNameFromLocale(value);
+        }
+    }
+    return "English";
+}
+
+NetworkReachability Device::InternetReachability() const
+{
+    if (_reachability) {
+        return _reachability();
+    }
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) {
+        return NetworkReachability::NotReachable;
+    }
+    bool up = false;
+    for (ifaddrs* it = list; it != nullptr; it = it->ifa_next) {
+        if (it->ifa_addr != nullptr && (it->ifa_flags & IFF_UP) != 0 && (it->ifa_flags & IFF_LOOPBACK) == 0 &&
+            (it->ifa_flags & IFF_RUNNING) != 0) {
+            up = true;
+            break;
+        }
+    }
+    ::freeifaddrs(list);
+    return up ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+}
+
+} // namespace Engine

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace Engine {
+
+enum class Ease {
+    Linear,
+    InSine, OutSine, InOutSine,
+    InQuad, OutQuad, InOutQuad,
+    InCubic, OutCubic, InOutCubic,
+    InQuart, OutQuart, InOutQuart,
+    InBack, OutBack, InOutBack,
+    OutBounce,
+};
+
+/// The easing of every tween that does not set one: a gentle deceleration that reads well for fades and moves.
+constexpr Ease DefaultEase = Ease::OutQuad;
+
+/// Eased progress for t in [0, 1]; 0 and 1 map to themselves (Back easings overshoot in between).
+float Evaluate(Ease ease, float t);
+
+} // namespace Engine

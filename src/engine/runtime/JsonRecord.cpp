@@ -1,0 +1,39 @@
+#include "engine/runtime/JsonRecord.hpp"
+
+#include <fmt/format.h>
+
+namespace Engine::Json {
+
+FieldError::FieldError(std::string path, std::string problem)
+    : std::runtime_error(path.empty() ? problem : path + ": " + problem), _path(std::move(path)),
+      _problem(std::move(problem))
+{
+}
+
+nlohmann::json Parse(std::string_view text, std::string_view resourceName)
+{
+    try {
+        return nlohmann::json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error& error) {
+        // nlohmann reports the byte offset just past the problem; turn it into a line and column.
+        std::size_t offset = error.byte == 0 ? 0 : std::min<std::size_t>(error.byte - 1, text.size());
+        std::size_t line = 1;
+        std::size_t column = 1;
+        for (std::size_t i = 0; i < offset; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        std::string message = error.what();
+        // Keep only the library's explanation after its "parse error ...: " prefix.
+        if (auto pos = message.find("syntax error"); pos != std::string::npos) {
+            message = message.substr(pos);
+        }
+        throw JsonError(fmt::format("{}: invalid JSON at line {}, column {}: {}", resourceName, line, column, message));
+    }
+}
+
+} // namespace Engine::Json

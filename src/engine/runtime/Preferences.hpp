@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <variant>
+
+namespace Engine {
+
+/// Integer and text values by key, kept in one JSON file. Changes stay in memory until Save().
+/// Save is atomic (temporary file, fsync, rename, fsync of the folder): a process killed during a save
+/// leaves either the old or the new content. A damaged file reads as empty; it is moved aside as
+/// "<file>.damaged" (numbered when that exists) and a console warning says so.
+class Preferences {
+public:
+    explicit Preferences(std::filesystem::path file);
+
+    int GetInt(const std::string& key, int defaultValue = 0) const;
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    void SetInt(const std::string& key, int value);
+    void SetString(const std::string& key, const std::string& value);
+    bool HasKey(const std::string& key) const;
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+
+    /// Writes the values to the file when they changed since the last save; a failure is a console error
+    /// (the values stay in memory). Returns whether the file now holds the values.
+    bool Save();
+    /// Reads the file again, replacing the values in memory.
+    void Reload();
+
+    const std::filesystem::path& File() const { return _file; }
+
+private:
+    using Value = std::variant<int, std::string>;
+    void Load();
+    void SetAside(const std::string& reason);
+
+    std::filesystem::path _file;
+    std::map<std::string, Value> _values;
+    bool _dirty = false;
+};
+
+} // namespace Engine
