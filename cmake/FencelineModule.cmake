@@ -1,7 +1,8 @@
 # Shared build settings for every target of the project.
 add_library(fenceline_options INTERFACE)
 target_compile_features(fenceline_options INTERFACE cxx_std_20)
-target_compile_options(fenceline_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow)
+# Designated initialisers of settings structs leave fields at their defaults on purpose.
+target_compile_options(fenceline_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers)
 if(FENCELINE_WERROR)
   target_compile_options(fenceline_options INTERFACE -Werror)
 endif()

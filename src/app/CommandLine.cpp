@@ -1,0 +1,111 @@
+#include "app/CommandLine.hpp"
+
+#include <charconv>
+#include <limits>
+#include <sstream>
+
+namespace {
+
+bool ParseInt(const std::string& text, long long min, long long max, long long& out)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [ptr, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && ptr == end && !text.empty() && out >= min && out <= max;
+}
+
+} // namespace
+
+std::string UsageText()
+{
+    return "Usage: fenceline [options]\n"
+           "  --help                 show this help and exit\n"
+           "  --version              print the application version and exit\n"
+           "  --headless             run without a window (SDL dummy video, software renderer, no audio)\n"
+           "  --frames N             run N frames at a fixed 1/60 s step, then exit\n"
+           "  --screenshot FILE      write the last frame as a PNG picture when the game ends\n"
+           "  --data-dir DIR         keep preferences here (default: $XDG_DATA_HOME/fenceline)\n"
+           "  --seed N               seed the game's random numbers\n"
+           "  --scene NAME           start in this scene (default: PreloadScene)\n"
+           "  --level N              play level N (1-based) next; opens it when it is beyond the furthest level\n"
+           "  --safe-area L,T,R,B    simulate a phone's safe-area insets in pixels\n";
+}
+
+ParsedOptions ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    ParsedOptions parsed;
+    GameOptions& o = parsed.options;
+    auto fail = [&](const std::string& message) {
+        parsed.error = message;
+        return parsed;
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& flag = arguments[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= arguments.size()) {
+                return false;
+            }
+            out = arguments[++i];
+            return true;
+        };
+        std::string text;
+        long long number = 0;
+        if (flag == "--help" || flag == "-h") {
+            o.help = true;
+        } else if (flag == "--version") {
+            o.version = true;
+        } else if (flag == "--headless") {
+            o.headless = true;
+        } else if (flag == "--frames") {
+            if (!value(text) || !ParseInt(text, 0, std::numeric_limits<int>::max(), number)) {
+                return fail("--frames needs a whole number of frames (0 or more)");
+            }
+            o.frames = static_cast<int>(number);
+        } else if (flag == "--screenshot") {
+            if (!value(text) || text.empty()) {
+                return fail("--screenshot needs a file name");
+            }
+            o.screenshot = text;
+        } else if (flag == "--data-dir") {
+            if (!value(text) || text.empty()) {
+                return fail("--data-dir needs a directory");
+            }
+            o.dataDir = text;
+        } else if (flag == "--seed") {
+            if (!value(text) || !ParseInt(text, 0, std::numeric_limits<std::uint32_t>::max(), number)) {
+                return fail("--seed needs a whole number from 0 to 4294967295");
+            }
+            o.seed = static_cast<std::uint32_t>(number);
+        } else if (flag == "--scene") {
+            if (!value(text) || text.empty()) {
+                return fail("--scene needs a scene name");
+            }
+            o.scene = text;
+        } else if (flag == "--level") {
+            if (!value(text) || !ParseInt(text, 1, 1000000, number)) {
+                return fail("--level needs a level number from 1 on");
+            }
+            o.level = static_cast<int>(number);
+        } else if (flag == "--safe-area") {
+            if (!value(text)) {
+                return fail("--safe-area needs four pixel insets: L,T,R,B");
+            }
+            std::vector<int> insets;
+            std::stringstream parts(text);
+            std::string part;
+            while (std::getline(parts, part, ',')) {
+                if (!ParseInt(part, 0, 100000, number)) {
+                    return fail("--safe-area needs four whole, non-negative pixel insets: L,T,R,B");
+                }
+                insets.push_back(static_cast<int>(number));
+            }
+            if (insets.size() != 4) {
+                return fail("--safe-area needs four pixel insets: L,T,R,B");
+            }
+            o.safeArea = insets;
+        } else {
+            return fail("unknown option " + flag + " (see --help)");
+        }
+    }
+    return parsed;
+}
