@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 #include <limits>
 
 namespace Quillhaven::QuillCore::Utils {
@@ -70,10 +72,27 @@ std::int64_t Clamp(std::int64_t ticks)
     return ticks > DateTime::MaxTicks ? DateTime::MaxTicks : ticks;
 }
 
+// Re-reads the zone rules when TZ changed since the last look. A plain tzset() on every call would stat
+// the zone file each time, which is most of the cost of a clock reading.
+void RefreshZone()
+{
+    static bool known = false;
+    static std::string lastZone;
+    static bool lastSet = false;
+    const char* zone = std::getenv("TZ");
+    bool set = zone != nullptr;
+    if (!known || set != lastSet || (set && lastZone != zone)) {
+        tzset();
+        known = true;
+        lastSet = set;
+        lastZone = set ? zone : "";
+    }
+}
+
 // The zone's UTC offset in seconds at the given UTC instant (seconds since the Unix epoch).
 std::int64_t LocalOffsetAtUtc(std::int64_t utcSeconds)
 {
-    tzset();
+    RefreshZone();
     std::time_t t = static_cast<std::time_t>(utcSeconds);
     std::tm local{};
     if (localtime_r(&t, &local) == nullptr) {

@@ -14,7 +14,7 @@ enum class DateTimeKind { Unspecified = 0, Utc = 1, Local = 2 };
 
 /// A clock reading: 100 ns ticks since 0001-01-01 00:00:00 plus the kind of clock. Arithmetic and comparison
 /// look at the ticks only, never at the kind, so a local and a UTC value with the same reading compare equal.
-/// Zone rules come from the C library (TZ is honoured; it is re-read on every conversion).
+/// Zone rules come from the C library; a change of TZ is picked up by the next conversion.
 class DateTime {
 public:
     static constexpr std::int64_t MaxTicks = 3'155'378'975'999'999'999; // 9999-12-31 23:59:59.9999999

@@ -1,12 +1,8 @@
 #include "core/utils/SceneObjectExtensions.hpp"
 
-#include "core/utils/IListExtensions.hpp"
-#include "core/utils/ObjectExtensions.hpp"
 #include "core/utils/TypeExtentions.hpp"
-#include "engine/runtime/Runtime.hpp"
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace Quillhaven::QuillCore::Utils {
@@ -55,25 +51,6 @@ void TransformExtensions::RoundPosition(Engine::Transform& transform, bool inclu
             RoundPosition(child->GetTransform(), true);
         }
     }
-}
-
-std::string ObjectExtensions::EngineObjectName(const Engine::Object& obj)
-{
-    std::string type = TypeExtentions::ReadableName(typeid(obj));
-    if (dynamic_cast<const Engine::GameObject*>(&obj) != nullptr
-        || dynamic_cast<const Engine::Component*>(&obj) != nullptr) {
-        return EngineObjectExtensions::NameInScene(&obj) + " (" + type + ")";
-    }
-    return type;
-}
-
-Engine::Random& IListExtensions::EngineRandom()
-{
-    if (Engine::Runtime* runtime = Engine::Runtime::TryCurrent()) {
-        return runtime->GetRandom();
-    }
-    static Engine::Random fallback;
-    return fallback;
 }
 
 } // namespace Quillhaven::QuillCore::Utils

@@ -84,6 +84,30 @@ void GameObject::SetParent(GameObject* parent)
     }
 }
 
+int GameObject::SiblingIndex() const
+{
+    const auto& siblings = _parent != nullptr ? _parent->_children : _runtime.RootsOf(*this);
+    for (std::size_t i = 0; i < siblings.size(); ++i) {
+        if (siblings[i].get() == this) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void GameObject::SetSiblingIndex(int index)
+{
+    auto& siblings = _parent != nullptr ? _parent->_children : _runtime.RootsOf(*this);
+    int current = SiblingIndex();
+    if (current < 0 || siblings.empty()) {
+        return;
+    }
+    int target = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
+    auto self = siblings[static_cast<std::size_t>(current)];
+    siblings.erase(siblings.begin() + current);
+    siblings.insert(siblings.begin() + target, std::move(self));
+}
+
 GameObject* GameObject::FindChild(const std::string& name) const
 {
     for (const auto& child : _children) {

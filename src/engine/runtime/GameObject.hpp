@@ -36,6 +36,10 @@ public:
     /// Re-parents this object (nullptr: a root of the scene it lives in). The local transform is kept.
     void SetParent(GameObject* parent);
     const std::vector<std::shared_ptr<GameObject>>& Children() const { return _children; }
+    /// Position among the parent's children (or the scene's roots); later siblings draw over earlier ones.
+    int SiblingIndex() const;
+    /// Moves this object to `index` among its siblings (clamped to the valid range).
+    void SetSiblingIndex(int index);
     /// The first direct child with this name, or nullptr.
     GameObject* FindChild(const std::string& name) const;
     /// A descendant by a path of names separated by '/', e.g. "View/Body"; nullptr when absent.

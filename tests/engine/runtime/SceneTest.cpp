@@ -196,6 +196,21 @@ TEST(Objects, FocusReachesActiveComponents)
     EXPECT_EQ(journal, (std::vector<std::string>{"a:FocusLost", "a:Focus"}));
 }
 
+TEST(Objects, SiblingIndexOrdersChildren)
+{
+    Runtime runtime;
+    ObjectRef parent = runtime.CreateObject("parent");
+    ObjectRef a = runtime.CreateObject("a", parent.Get());
+    ObjectRef b = runtime.CreateObject("b", parent.Get());
+    ObjectRef c = runtime.CreateObject("c", parent.Get());
+    c->SetSiblingIndex(0);
+    EXPECT_EQ(c->SiblingIndex(), 0);
+    EXPECT_EQ(a->SiblingIndex(), 1);
+    a->SetSiblingIndex(99);
+    EXPECT_EQ(parent->Children().back().get(), a.Get());
+    EXPECT_EQ(b->SiblingIndex(), 1);
+}
+
 TEST(Transforms, WorldPositionComposesParentRotationScaleAndMirroring)
 {
     Runtime runtime;
