@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace Quillhaven::QuillCore {
 namespace {
 
 constexpr int MaxFrames = 64;
+constexpr std::size_t MaxRaisePathDepth = 8;
 
 std::string Demangle(const std::string& symbol)
 {
@@ -72,8 +74,8 @@ std::string CaptureStackTrace()
     void* addresses[MaxFrames];
     const int count = backtrace(addresses, MaxFrames);
     std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(addresses, count), &std::free);
-    std::string trace;
-    bool skipping = true;
+    std::vector<Frame> frames;
+    frames.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         Frame frame;
         if (symbols) {
@@ -83,17 +85,27 @@ std::string CaptureStackTrace()
             std::snprintf(address, sizeof address, "%p", addresses[i]);
             frame.location = address;
         }
-        if (skipping && IsRaisePath(frame.function)) {
-            continue;
+        frames.push_back(std::move(frame));
+    }
+    // The trace starts at the raiser: everything up to the last frame of the raise path goes, including
+    // frames above it that are not ours (a sanitizer's interceptor of backtrace, for one).
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < frames.size() && i < MaxRaisePathDepth; ++i) {
+        if (IsRaisePath(frames[i].function)) {
+            first = i + 1;
+        } else if (first != 0) {
+            break;
         }
-        skipping = false;
+    }
+    std::string trace;
+    for (std::size_t i = first; i < frames.size(); ++i) {
         if (!trace.empty()) {
             trace += '\n';
         }
         trace += "at ";
-        trace += frame.function.empty() ? std::string("??") : frame.function;
+        trace += frames[i].function.empty() ? std::string("??") : frames[i].function;
         trace += " (";
-        trace += frame.location.empty() ? std::string("??") : frame.location;
+        trace += frames[i].location.empty() ? std::string("??") : frames[i].location;
         trace += ')';
     }
     return trace;
