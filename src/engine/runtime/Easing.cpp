@@ -3,6 +3,8 @@
 #include "engine/runtime/Math.hpp"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 
 namespace Engine {
@@ -32,6 +34,24 @@ float BounceOut(float t)
 }
 
 } // namespace
+
+std::optional<Ease> EaseFromName(std::string_view name)
+{
+    static constexpr std::array<std::pair<std::string_view, Ease>, 17> names{{
+        {"Linear", Ease::Linear},         {"InSine", Ease::InSine},     {"OutSine", Ease::OutSine},
+        {"InOutSine", Ease::InOutSine},   {"InQuad", Ease::InQuad},     {"OutQuad", Ease::OutQuad},
+        {"InOutQuad", Ease::InOutQuad},   {"InCubic", Ease::InCubic},   {"OutCubic", Ease::OutCubic},
+        {"InOutCubic", Ease::InOutCubic}, {"InQuart", Ease::InQuart},   {"OutQuart", Ease::OutQuart},
+        {"InOutQuart", Ease::InOutQuart}, {"InBack", Ease::InBack},     {"OutBack", Ease::OutBack},
+        {"InOutBack", Ease::InOutBack},   {"OutBounce", Ease::OutBounce},
+    }};
+    for (const auto& [key, value] : names) {
+        if (key == name) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
 
 float Evaluate(Ease ease, float t)
 {

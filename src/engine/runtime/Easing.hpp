@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 namespace Engine {
 
 enum class Ease {
@@ -17,5 +20,8 @@ constexpr Ease DefaultEase = Ease::OutQuad;
 
 /// Eased progress for t in [0, 1]; 0 and 1 map to themselves (Back easings overshoot in between).
 float Evaluate(Ease ease, float t);
+
+/// The easing named like its enumerator ("Linear", "OutBack", ...), as data files spell it; nullopt otherwise.
+std::optional<Ease> EaseFromName(std::string_view name);
 
 } // namespace Engine
