@@ -27,31 +27,27 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 
 // Bits i of `side` set where cell i beside the ray is open but the cell beside the previous cell of the ray
 // (i - 1 when moving towards higher indexes) is blocked: there a turn is forced, so the ray must stop.
-std::uint64_t ForcedTowardsHigher(std::uint64_t side, std::uint64_t sideBelow)
+std::uint64_t ForcedTowardsHigher(const std::uint64_t* side, int w)
 {
-    return side & ~((side << 1) | (sideBelow >> 63));
+    const std::uint64_t below = w > 0 ? side[w - 1] >> 63 : 0;
+    return side[w] & ~((side[w] << 1) | below);
 }
 
-std::uint64_t ForcedTowardsLower(std::uint64_t side, std::uint64_t sideAbove)
+std::uint64_t ForcedTowardsLower(const std::uint64_t* side, int w, int words)
 {
-    return side & ~((side >> 1) | (sideAbove << 63));
+    const std::uint64_t above = w + 1 < words ? side[w + 1] << 63 : 0;
+    return side[w] & ~((side[w] >> 1) | above);
 }
 
-// Scans one bit line (a row, or a column) from index `from` towards higher indexes. `line` is the line of the
-// ray, `sideA` and `sideB` the two lines beside it, `goal` the goal's index on this line or -1.
-// Returns the index where the ray stops at a jump point, or -1 when it runs into a blocked cell first.
-int ScanTowardsHigher(const std::uint64_t* line, const std::uint64_t* sideA, const std::uint64_t* sideB, int words,
-                      int from, int goal)
+// Scans one bit line (a row, or a column) from index `from` towards higher indexes, stopping at the first
+// blocked cell or the first cell where `forced` or `goals` says a jump point is.
+// Returns that jump point's index, or -1 when a blocked cell comes first.
+int ScanTowardsHigher(const std::uint64_t* line, const std::uint64_t* forced, const std::uint64_t* goals, int words,
+                      int from)
 {
     std::uint64_t mask = AllBits << (from & 63);
     for (int w = from >> 6; w < words; ++w) {
-        const std::uint64_t prevA = w > 0 ? sideA[w - 1] : 0;
-        const std::uint64_t prevB = w > 0 ? sideB[w - 1] : 0;
-        std::uint64_t stop = ~line[w] | ForcedTowardsHigher(sideA[w], prevA) | ForcedTowardsHigher(sideB[w], prevB);
-        if (goal >= 0 && (goal >> 6) == w) {
-            stop |= std::uint64_t{1} << (goal & 63);
-        }
-        stop &= mask;
+        const std::uint64_t stop = (~line[w] | forced[w] | goals[w]) & mask;
         if (stop != 0) {
             const int bit = std::countr_zero(stop);
             return ((line[w] >> bit) & 1U) != 0 ? w * 64 + bit : -1;
@@ -61,19 +57,12 @@ int ScanTowardsHigher(const std::uint64_t* line, const std::uint64_t* sideA, con
     return -1;
 }
 
-int ScanTowardsLower(const std::uint64_t* line, const std::uint64_t* sideA, const std::uint64_t* sideB, int words,
-                     int from, int goal)
+int ScanTowardsLower(const std::uint64_t* line, const std::uint64_t* forced, const std::uint64_t* goals, int from)
 {
     const int top = from & 63;
     std::uint64_t mask = top == 63 ? AllBits : (std::uint64_t{2} << top) - 1;
     for (int w = from >> 6; w >= 0; --w) {
-        const std::uint64_t nextA = w + 1 < words ? sideA[w + 1] : 0;
-        const std::uint64_t nextB = w + 1 < words ? sideB[w + 1] : 0;
-        std::uint64_t stop = ~line[w] | ForcedTowardsLower(sideA[w], nextA) | ForcedTowardsLower(sideB[w], nextB);
-        if (goal >= 0 && (goal >> 6) == w) {
-            stop |= std::uint64_t{1} << (goal & 63);
-        }
-        stop &= mask;
+        const std::uint64_t stop = (~line[w] | forced[w] | goals[w]) & mask;
         if (stop != 0) {
             const int bit = 63 - std::countl_zero(stop);
             return ((line[w] >> bit) & 1U) != 0 ? w * 64 + bit : -1;
@@ -97,20 +86,36 @@ JumpPointSearch::JumpPointSearch(const StaticGrid& grid)
         }
     }
     _heap.reserve(_nodes.size());
+    const std::size_t rowMasks = static_cast<std::size_t>(_height) * grid.RowWords();
+    const std::size_t columnMasks = static_cast<std::size_t>(_width) * grid.ColumnWords();
+    _forcedRight.resize(rowMasks);
+    _forcedLeft.resize(rowMasks);
+    _forcedUp.resize(columnMasks);
+    _forcedDown.resize(columnMasks);
+    _goalRows.assign(rowMasks, 0);
+    _goalColumns.assign(columnMasks, 0);
+    _goals.reserve(16);
 }
 
 double JumpPointSearch::Heuristic(int x, int y) const
 {
-    const double dx = _end.x - x;
-    const double dy = _end.y - y;
-    return std::sqrt(dx * dx + dy * dy);
+    // The nearest end still to reach: a minimum of consistent estimates is itself consistent.
+    double best = std::numeric_limits<double>::infinity();
+    for (const Goal& goal : _goals) {
+        if (goal.open) {
+            const double dx = goal.point.x - x;
+            const double dy = goal.point.y - y;
+            best = std::min(best, dx * dx + dy * dy);
+        }
+    }
+    return std::sqrt(best);
 }
 
 void JumpPointSearch::Reset(GridPoint start, GridPoint end)
 {
+    // Every search starts from cleared node state (BeginSearch), so aiming is all there is to do here.
     _start = start;
     _end = end;
-    BeginSearch();
 }
 
 void JumpPointSearch::BeginSearch()
@@ -134,37 +139,122 @@ std::vector<GridPoint> JumpPointSearch::FindPath()
 
 bool JumpPointSearch::FindPath(std::vector<GridPoint>& path)
 {
-    path.clear();
-    if (!_grid.Contains(_start) || !Walkable(_end.x, _end.y)) {
-        return false;
-    }
-    if (_start == _end) {
-        path.push_back(_start);
-        return true;
-    }
-    // A second FindPath without a Reset must not see the closed nodes of the first one.
+    std::vector<GridPoint>* const out[] = {&path};
+    return Run(_start, std::span<const GridPoint>(&_end, 1), out) == 1;
+}
+
+int JumpPointSearch::FindPaths(GridPoint start, std::span<const GridPoint> ends,
+                               std::span<std::vector<GridPoint>* const> paths)
+{
+    _start = start;
+    _end = ends.empty() ? start : ends.front();
+    return Run(start, ends, paths);
+}
+
+int JumpPointSearch::Run(GridPoint start, std::span<const GridPoint> ends,
+                         std::span<std::vector<GridPoint>* const> paths)
+{
     BeginSearch();
+    _goals.clear();
+    _openGoals = 0;
+    int found = 0;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        paths[i]->clear();
+        if (!_grid.Contains(start) || !Walkable(ends[i].x, ends[i].y)) {
+            continue;
+        }
+        if (ends[i] == start) {
+            paths[i]->push_back(start);
+            ++found;
+            continue;
+        }
+        _goals.push_back({ends[i], paths[i], true});
+        ++_openGoals;
+    }
+    if (_openGoals == 0) {
+        return found;
+    }
+    RefreshForcedMasks();
+    for (const Goal& goal : _goals) {
+        MarkGoal(goal.point, true);
+    }
 
-    const int startIndex = _start.y * _width + _start.x;
-    const int endIndex = _end.y * _width + _end.x;
-    Node& start = Touch(startIndex);
-    start.g = 0;
-    start.f = Heuristic(_start.x, _start.y);
+    const int startIndex = start.y * _width + start.x;
+    Node& first = Touch(startIndex);
+    first.g = 0;
+    first.f = Heuristic(start.x, start.y);
     Push(startIndex);
-
-    while (!_heap.empty()) {
+    while (!_heap.empty() && _openGoals > 0) {
         const int current = Pop();
         ++_expanded;
-        if (current == endIndex) {
-            for (int i = current; i >= 0; i = _nodes[i].parent) {
-                path.push_back({_nodes[i].x, _nodes[i].y});
+        const Node& node = _nodes[current];
+        if (IsGoal(node.x, node.y)) {
+            Reached(current);
+            if (_openGoals == 0) {
+                break;
             }
-            std::reverse(path.begin(), path.end());
-            return true;
         }
         Expand(current);
     }
-    return false;
+
+    for (const Goal& goal : _goals) {
+        MarkGoal(goal.point, false);
+        found += goal.open ? 0 : 1;
+    }
+    return found;
+}
+
+void JumpPointSearch::Reached(int index)
+{
+    const Node& node = _nodes[index];
+    bool newlyReached = false;
+    for (Goal& goal : _goals) {
+        if (!goal.open || goal.point.x != node.x || goal.point.y != node.y) {
+            continue;
+        }
+        for (int i = index; i >= 0; i = _nodes[i].parent) {
+            goal.path->push_back({_nodes[i].x, _nodes[i].y});
+        }
+        std::reverse(goal.path->begin(), goal.path->end());
+        goal.open = false;
+        --_openGoals;
+        newlyReached = true;
+    }
+    if (newlyReached && _openGoals > 0) {
+        Rekey();
+    }
+}
+
+void JumpPointSearch::Rekey()
+{
+    // The heuristic now aims at the remaining ends; every open estimate is renewed and the heap rebuilt.
+    for (int index : _heap) {
+        Node& node = _nodes[index];
+        node.f = node.g + Heuristic(node.x, node.y);
+    }
+    for (int position = static_cast<int>(_heap.size()) / 2 - 1; position >= 0; --position) {
+        SiftDown(position);
+    }
+}
+
+void JumpPointSearch::MarkGoal(GridPoint p, bool on)
+{
+    const std::uint64_t rowBit = std::uint64_t{1} << (p.x & 63);
+    const std::uint64_t columnBit = std::uint64_t{1} << (p.y & 63);
+    std::uint64_t& row = _goalRows[static_cast<std::size_t>(p.y) * _grid.RowWords() + (p.x >> 6)];
+    std::uint64_t& column = _goalColumns[static_cast<std::size_t>(p.x) * _grid.ColumnWords() + (p.y >> 6)];
+    if (on) {
+        row |= rowBit;
+        column |= columnBit;
+    } else {
+        row &= ~rowBit;
+        column &= ~columnBit;
+    }
+}
+
+bool JumpPointSearch::IsGoal(int x, int y) const
+{
+    return ((_goalRows[static_cast<std::size_t>(y) * _grid.RowWords() + (x >> 6)] >> (x & 63)) & 1U) != 0;
 }
 
 JumpPointSearch::Node& JumpPointSearch::Touch(int index)
@@ -273,7 +363,7 @@ bool JumpPointSearch::JumpDiagonal(int x, int y, int dx, int dy, GridPoint& jump
         }
         x = nx;
         y = ny;
-        if ((x == _end.x && y == _end.y) || (dx > 0 ? ScanRight(x + 1, y) : ScanLeft(x - 1, y)) >= 0 ||
+        if (IsGoal(x, y) || (dx > 0 ? ScanRight(x + 1, y) : ScanLeft(x - 1, y)) >= 0 ||
             (dy > 0 ? ScanUp(x, y + 1) : ScanDown(x, y - 1)) >= 0) {
             jumpPoint = {x, y};
             return true;
@@ -286,8 +376,9 @@ int JumpPointSearch::ScanRight(int x, int y) const
     if (x >= _width) {
         return -1;
     }
-    return ScanTowardsHigher(_grid.Row(y), _grid.Row(y + 1), _grid.Row(y - 1), _grid.RowWords(), x,
-                             _end.y == y ? _end.x : -1);
+    const int words = _grid.RowWords();
+    const std::size_t at = static_cast<std::size_t>(y) * words;
+    return ScanTowardsHigher(_grid.Row(y), _forcedRight.data() + at, _goalRows.data() + at, words, x);
 }
 
 int JumpPointSearch::ScanLeft(int x, int y) const
@@ -295,8 +386,8 @@ int JumpPointSearch::ScanLeft(int x, int y) const
     if (x < 0) {
         return -1;
     }
-    return ScanTowardsLower(_grid.Row(y), _grid.Row(y + 1), _grid.Row(y - 1), _grid.RowWords(), x,
-                            _end.y == y ? _end.x : -1);
+    const std::size_t at = static_cast<std::size_t>(y) * _grid.RowWords();
+    return ScanTowardsLower(_grid.Row(y), _forcedLeft.data() + at, _goalRows.data() + at, x);
 }
 
 int JumpPointSearch::ScanUp(int x, int y) const
@@ -304,8 +395,9 @@ int JumpPointSearch::ScanUp(int x, int y) const
     if (y >= _height) {
         return -1;
     }
-    return ScanTowardsHigher(_grid.Column(x), _grid.Column(x + 1), _grid.Column(x - 1), _grid.ColumnWords(), y,
-                             _end.x == x ? _end.y : -1);
+    const int words = _grid.ColumnWords();
+    const std::size_t at = static_cast<std::size_t>(x) * words;
+    return ScanTowardsHigher(_grid.Column(x), _forcedUp.data() + at, _goalColumns.data() + at, words, y);
 }
 
 int JumpPointSearch::ScanDown(int x, int y) const
@@ -313,8 +405,36 @@ int JumpPointSearch::ScanDown(int x, int y) const
     if (y < 0) {
         return -1;
     }
-    return ScanTowardsLower(_grid.Column(x), _grid.Column(x + 1), _grid.Column(x - 1), _grid.ColumnWords(), y,
-                            _end.x == x ? _end.y : -1);
+    const std::size_t at = static_cast<std::size_t>(x) * _grid.ColumnWords();
+    return ScanTowardsLower(_grid.Column(x), _forcedDown.data() + at, _goalColumns.data() + at, y);
+}
+
+void JumpPointSearch::RefreshForcedMasks()
+{
+    if (_masksVersion == _grid.Version() && !_forcedRight.empty()) {
+        return;
+    }
+    _masksVersion = _grid.Version();
+    const int rowWords = _grid.RowWords();
+    for (int y = 0; y < _height; ++y) {
+        const std::uint64_t* above = _grid.Row(y + 1);
+        const std::uint64_t* below = _grid.Row(y - 1);
+        for (int w = 0; w < rowWords; ++w) {
+            const std::size_t i = static_cast<std::size_t>(y) * rowWords + w;
+            _forcedRight[i] = ForcedTowardsHigher(above, w) | ForcedTowardsHigher(below, w);
+            _forcedLeft[i] = ForcedTowardsLower(above, w, rowWords) | ForcedTowardsLower(below, w, rowWords);
+        }
+    }
+    const int columnWords = _grid.ColumnWords();
+    for (int x = 0; x < _width; ++x) {
+        const std::uint64_t* right = _grid.Column(x + 1);
+        const std::uint64_t* left = _grid.Column(x - 1);
+        for (int w = 0; w < columnWords; ++w) {
+            const std::size_t i = static_cast<std::size_t>(x) * columnWords + w;
+            _forcedUp[i] = ForcedTowardsHigher(right, w) | ForcedTowardsHigher(left, w);
+            _forcedDown[i] = ForcedTowardsLower(right, w, columnWords) | ForcedTowardsLower(left, w, columnWords);
+        }
+    }
 }
 
 bool JumpPointSearch::Before(int a, int b) const

@@ -69,6 +69,7 @@ bool StaticGrid::SetWalkableAt(int x, int y, bool walkable)
     std::uint64_t& columnWord = _columns[static_cast<std::size_t>(x + 1) * _columnWords + (y >> 6)];
     const std::uint64_t rowBit = std::uint64_t{1} << (x & 63);
     const std::uint64_t columnBit = std::uint64_t{1} << (y & 63);
+    const std::uint64_t before = rowWord;
     if (walkable) {
         rowWord |= rowBit;
         columnWord |= columnBit;
@@ -76,6 +77,7 @@ bool StaticGrid::SetWalkableAt(int x, int y, bool walkable)
         rowWord &= ~rowBit;
         columnWord &= ~columnBit;
     }
+    _version += rowWord != before ? 1 : 0;
     return true;
 }
 

@@ -34,6 +34,8 @@ public:
     bool SetWalkableAt(GridPoint p, bool walkable) { return SetWalkableAt(p.x, p.y, walkable); }
 
     int WalkableCount() const;
+    /// Grows with every change of a flag, so that searches can tell when what they derived is stale.
+    std::uint64_t Version() const { return _version; }
 
     /// Raw bitsets for searches. Row(y) is valid for y in -1..Height (the two outer rows are all blocked) and
     /// holds RowWords() words, bit x of word x / 64 being cell x; bits at and past Width are 0. Column(x)
@@ -51,6 +53,7 @@ private:
     int _height;
     int _rowWords;
     int _columnWords;
+    std::uint64_t _version = 0;
     std::vector<std::uint64_t> _rows;
     std::vector<std::uint64_t> _columns;
 };

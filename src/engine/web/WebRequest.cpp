@@ -175,9 +175,10 @@ void WebRequest::AcceptHeaderLine(std::string_view line)
     _responseHeaders.emplace_back(std::string(name), std::string(value));
 }
 
-void WebRequest::Configure(const WebRequestSystemSettings& settings)
+void WebRequest::Configure(const WebRequestSystemSettings& settings,
+                           const std::shared_ptr<Detail::EasyHandlePool>& handles)
 {
-    _transfer = std::make_unique<Detail::Transfer>();
+    _transfer = std::make_unique<Detail::Transfer>(handles);
     CURL* easy = _transfer->easy;
     curl_easy_setopt(easy, CURLOPT_URL, _url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

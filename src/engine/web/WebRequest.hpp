@@ -17,6 +17,7 @@ namespace Engine::Web {
 struct WebRequestSystemSettings;
 
 namespace Detail {
+struct EasyHandlePool;
 struct SystemState;
 struct Transfer;
 } // namespace Detail
@@ -82,7 +83,7 @@ private:
 
     WebRequest(std::weak_ptr<Detail::SystemState> system, std::string url, std::string method);
     void RequireNotSent() const;
-    void Configure(const WebRequestSystemSettings& settings);
+    void Configure(const WebRequestSystemSettings& settings, const std::shared_ptr<Detail::EasyHandlePool>& handles);
     void AcceptBody(const char* data, std::size_t bytes);
     void AcceptHeaderLine(std::string_view line);
     /// Ends a transfer that curl reports finished, from its result code.

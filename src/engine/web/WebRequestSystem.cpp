@@ -1,6 +1,7 @@
 #include "engine/web/WebRequestSystem.hpp"
 
 #include "engine/runtime/Console.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "engine/web/WebRequestSystemState.hpp"
 
 #include <algorithm>
@@ -59,16 +60,46 @@ private:
 
 namespace Detail {
 
-Transfer::Transfer() : easy(curl_easy_init())
+EasyHandlePool::~EasyHandlePool()
 {
-    if (easy == nullptr) {
-        throw std::bad_alloc();
+    for (CURL* easy : idle) {
+        curl_easy_cleanup(easy);
     }
 }
 
+CURL* EasyHandlePool::Acquire()
+{
+    if (idle.empty()) {
+        CURL* easy = curl_easy_init();
+        if (easy == nullptr) {
+            throw std::bad_alloc();
+        }
+        return easy;
+    }
+    CURL* easy = idle.back();
+    idle.pop_back();
+    curl_easy_reset(easy);
+    return easy;
+}
+
+void EasyHandlePool::Release(CURL* easy)
+{
+    if (idle.size() >= MaxIdle) {
+        curl_easy_cleanup(easy);
+        return;
+    }
+    idle.push_back(easy);
+}
+
+Transfer::Transfer(const std::shared_ptr<EasyHandlePool>& handles) : pool(handles), easy(handles->Acquire()) {}
+
 Transfer::~Transfer()
 {
-    curl_easy_cleanup(easy);
+    if (auto handles = pool.lock()) {
+        handles->Release(easy);
+    } else {
+        curl_easy_cleanup(easy);
+    }
     curl_slist_free_all(headers);
 }
 
@@ -89,7 +120,7 @@ SystemState::~SystemState()
 
 void SystemState::Start(const std::shared_ptr<WebRequest>& request)
 {
-    request->Configure(settings);
+    request->Configure(settings, handles);
     CURL* easy = request->_transfer->easy;
     const CURLMcode added = curl_multi_add_handle(multi, easy);
     if (added != CURLM_OK) {
@@ -170,6 +201,29 @@ WebRequestSystem::WebRequestSystem(WebRequestSystemSettings settings)
 }
 
 WebRequestSystem::~WebRequestSystem() = default;
+
+WebRequestSystem& WebRequestSystem::FromRuntime()
+{
+    Runtime* runtime = Runtime::TryCurrent();
+    if (runtime == nullptr) {
+        throw std::logic_error("No engine runtime is running, so there is no web request facility");
+    }
+    auto* web = runtime->GetSystem<WebRequestSystem>();
+    if (web == nullptr) {
+        throw std::logic_error("The engine runtime has no web request facility");
+    }
+    return *web;
+}
+
+void WebRequestSystem::BeginFrame(Runtime&)
+{
+    Poll();
+}
+
+void WebRequestSystem::Shutdown(Runtime&)
+{
+    Shutdown();
+}
 
 std::shared_ptr<WebRequest> WebRequestSystem::Create(std::string url, std::string method)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/runtime/RuntimeSystem.hpp"
 #include "engine/web/NetworkReachability.hpp"
 #include "engine/web/WebRequest.hpp"
 
@@ -24,8 +25,9 @@ struct WebRequestSystemSettings {
 };
 
 /// The engine's web request facility: every transfer of the process shares one set of reusable connections
-/// and advances only when Poll runs. The game owns one instance; nothing here is global.
-class WebRequestSystem {
+/// and advances only when Poll runs. The game owns one instance, added to its runtime as a system: each
+/// frame begins with a Poll and the runtime's shutdown runs Shutdown. Tests make their own instances.
+class WebRequestSystem : public RuntimeSystem {
 public:
     /// Shutdown never waits longer than this, whatever the caller asks.
     static constexpr std::chrono::milliseconds MaxShutdownGrace{2000};
@@ -35,6 +37,12 @@ public:
     ~WebRequestSystem();
     WebRequestSystem(const WebRequestSystem&) = delete;
     WebRequestSystem& operator=(const WebRequestSystem&) = delete;
+
+    /// The facility added to the current runtime; throws std::logic_error when there is none.
+    static WebRequestSystem& FromRuntime();
+
+    void BeginFrame(Runtime& runtime) override;
+    void Shutdown(Runtime& runtime) override;
 
     /// A request with no download buffer and no body; the caller configures it, then sends it.
     std::shared_ptr<WebRequest> Create(std::string url, std::string method = "GET");

@@ -8,16 +8,29 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace Engine::Web::Detail {
 
+/// Finished easy handles kept for the next requests: reusing one skips its set-up and keeps what it
+/// learnt about the peer. The facility owns the pool; transfers only hand handles back while it lives.
+struct EasyHandlePool {
+    static constexpr std::size_t MaxIdle = 16;
+    ~EasyHandlePool();
+    CURL* Acquire();
+    void Release(CURL* easy);
+
+    std::vector<CURL*> idle;
+};
+
 /// The curl side of one request while it is in flight.
 struct Transfer {
-    Transfer();
+    explicit Transfer(const std::shared_ptr<EasyHandlePool>& pool);
     ~Transfer();
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
+    std::weak_ptr<EasyHandlePool> pool;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -38,6 +51,7 @@ struct SystemState {
     void DropAll(const char* reason);
 
     WebRequestSystemSettings settings;
+    std::shared_ptr<EasyHandlePool> handles = std::make_shared<EasyHandlePool>();
     CURLM* multi = nullptr;
     std::unordered_map<CURL*, std::shared_ptr<WebRequest>> inFlight;
     std::deque<std::shared_ptr<WebRequest>> finished;

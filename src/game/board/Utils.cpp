@@ -220,8 +220,18 @@ void Utils::SetLineWithDethBetweenTwoPointsOnBoard(int x, int y, int x2, int y2,
 
 std::optional<std::string> Utils::GetLevelIdByLevelIdx(int idx, const RemoteConfigsService& remoteConfigsService)
 {
+    return GetLevelIdByLevelIdx(idx, remoteConfigsService.ChaptersListConfig());
+}
+
+std::optional<std::string> Utils::GetChapterIdByLevelIdx(int idx, const RemoteConfigsService& remoteConfigsService)
+{
+    return GetChapterIdByLevelIdx(idx, remoteConfigsService.ChaptersListConfig());
+}
+
+std::optional<std::string> Utils::GetLevelIdByLevelIdx(int idx, const ChaptersListConfig& chapters)
+{
     int counter = 0;
-    for (const ChapterConfig& chapter : remoteConfigsService.ChaptersListConfig().ChapterConfigs) {
+    for (const ChapterConfig& chapter : chapters.ChapterConfigs) {
         for (const std::string& id : chapter.LevelsIds) {
             if (counter == idx) {
                 return id;
@@ -232,10 +242,10 @@ std::optional<std::string> Utils::GetLevelIdByLevelIdx(int idx, const RemoteConf
     return std::nullopt;
 }
 
-std::optional<std::string> Utils::GetChapterIdByLevelIdx(int idx, const RemoteConfigsService& remoteConfigsService)
+std::optional<std::string> Utils::GetChapterIdByLevelIdx(int idx, const ChaptersListConfig& chapters)
 {
     int counter = 0;
-    for (const ChapterConfig& chapter : remoteConfigsService.ChaptersListConfig().ChapterConfigs) {
+    for (const ChapterConfig& chapter : chapters.ChapterConfigs) {
         for (std::size_t i = 0; i < chapter.LevelsIds.size(); ++i) {
             if (counter == idx) {
                 return chapter.ChapterId;

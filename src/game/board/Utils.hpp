@@ -8,6 +8,7 @@
 #include <string>
 
 class RemoteConfigsService;
+struct ChaptersListConfig;
 
 /// Board geometry, line rasterisers and level-index look-ups; stateless.
 class Utils {
@@ -48,4 +49,7 @@ public:
     /// Chapter id of the chapter holding a global level index, or none when out of range.
     static std::optional<std::string> GetChapterIdByLevelIdx(int idx,
                                                              const RemoteConfigsService& remoteConfigsService);
+    /// The same look-ups over the chapter list itself (tools and tests have no service).
+    static std::optional<std::string> GetLevelIdByLevelIdx(int idx, const ChaptersListConfig& chapters);
+    static std::optional<std::string> GetChapterIdByLevelIdx(int idx, const ChaptersListConfig& chapters);
 };

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace TestCommon {
@@ -29,12 +30,15 @@ LoopbackServer::LoopbackServer(LoopbackServerSettings settings)
 {
     _server.set_keep_alive_max_count(settings.KeepAliveMaxCount);
     _server.set_keep_alive_timeout(settings.KeepAliveTimeoutSeconds);
-    _server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+    // Answers go out in several writes; without this, delayed acknowledgements add ~40 ms per request.
+    _server.set_tcp_nodelay(true);
+    // Runs once the request has been read and answered, but before the answer is written, so a client
+    // that has its response can rely on the record being there.
+    _server.set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         RecordedRequest record{request.method, request.path, request.target, request.headers,
                                request.params, request.body, request.remote_port};
         std::lock_guard lock(_mutex);
         _requests.push_back(std::move(record));
-        return httplib::Server::HandlerResponse::Unhandled;
     });
 }
 
@@ -53,6 +57,14 @@ void LoopbackServer::Start()
         throw std::runtime_error("LoopbackServer could not bind 127.0.0.1");
     }
     _thread = std::thread([this] { _server.listen_after_bind(); });
+    // stop() only reaches a server that is already running; stopping earlier would leave the accept loop
+    // blocked for good.
+    for (int i = 0; i < 5000 && !_server.is_running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!_server.is_running()) {
+        throw std::runtime_error("LoopbackServer did not start serving");
+    }
 }
 
 void LoopbackServer::Stop()

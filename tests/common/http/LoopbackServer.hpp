@@ -18,7 +18,7 @@ struct LoopbackServerSettings {
     std::time_t KeepAliveTimeoutSeconds = 5;
 };
 
-/// What the server saw of one request, recorded before the request was routed.
+/// What the server saw of one request, recorded before its answer was written.
 struct RecordedRequest {
     std::string Method;
     std::string Path;
@@ -31,6 +31,8 @@ struct RecordedRequest {
 
 /// An HTTP server on 127.0.0.1 with an ephemeral port, serving from its own threads. Register routes on
 /// Routes() before Start(); the routes run on server threads, so they must only touch thread-safe state.
+/// Stopping waits for idle keep-alive connections to end, so close the clients first (declare the server
+/// before the client in a fixture).
 class LoopbackServer {
 public:
     explicit LoopbackServer(LoopbackServerSettings settings = {});

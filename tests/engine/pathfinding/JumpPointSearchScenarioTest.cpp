@@ -1,6 +1,6 @@
 #include "engine/pathfinding/JumpPointSearch.hpp"
 
-#include "PathTestSupport.hpp"
+#include "engine/pathfinding/PathTestSupport.hpp"
 #include "common/TestPaths.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "engine/pathfinding/JumpPointSearch.hpp"
 
-#include "PathTestSupport.hpp"
+#include "engine/pathfinding/PathTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,13 @@ void* operator new(std::size_t size)
     }
     throw std::bad_alloc();
 }
+// The replacement new takes its memory from malloc, so free is the matching release; the compiler cannot see
+// that pairing once the definitions are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -131,6 +136,52 @@ INSTANTIATE_TEST_SUITE_P(Grids, JumpPointSearchRandomTest,
                              return std::to_string(param.param.width) + "x" + std::to_string(param.param.height) + "_" +
                                     std::to_string(int(param.param.blockedShare * 100));
                          });
+
+TEST(JumpPointSearchTest, OneSearchToManyEndsAgreesWithDijkstraForEachEnd)
+{
+    std::mt19937 rng(555);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int g = 0; g < 80; ++g) {
+        const int width = g % 4 == 0 ? 70 : 34;
+        const int height = g % 4 == 0 ? 20 : 40;
+        StaticGrid grid(width, height);
+        const double share = 0.1 + 0.3 * unit(rng);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                grid.SetWalkableAt(x, y, unit(rng) >= share);
+            }
+        }
+        JumpPointSearch search(grid);
+        const GridPoint start{int(rng() % width), int(rng() % height)};
+        // Some ends repeat, one may be the start, some are blocked or cut off.
+        std::vector<GridPoint> ends;
+        for (int i = 0; i < 7; ++i) {
+            ends.push_back({int(rng() % width), int(rng() % height)});
+        }
+        ends.push_back(ends[2]);
+        if (g % 5 == 0) {
+            ends.push_back(start);
+        }
+        std::vector<std::vector<GridPoint>> paths(ends.size(), std::vector<GridPoint>{{-7, -7}});
+        std::vector<std::vector<GridPoint>*> outputs;
+        for (auto& path : paths) {
+            outputs.push_back(&path);
+        }
+        const int found = search.FindPaths(start, ends, outputs);
+        int expected = 0;
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+            const auto reference = DijkstraLength(grid, start, ends[i]);
+            const std::string where = "grid " + std::to_string(g) + " end " + std::to_string(i);
+            ASSERT_EQ(!paths[i].empty(), reference.has_value()) << where;
+            if (reference) {
+                ++expected;
+                EXPECT_EQ(PathFault(grid, paths[i], start, ends[i]), "") << where;
+                EXPECT_NEAR(PathLength(paths[i]), *reference, 1e-9) << where;
+            }
+        }
+        EXPECT_EQ(found, expected);
+    }
+}
 
 TEST(JumpPointSearchTest, BoardWithLongWallsAndOpenSpaceAgreesWithDijkstra)
 {

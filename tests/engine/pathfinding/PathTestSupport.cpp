@@ -1,4 +1,4 @@
-#include "PathTestSupport.hpp"
+#include "engine/pathfinding/PathTestSupport.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +10,10 @@
 
 using Engine::Pathfinding::GridPoint;
 using Engine::Pathfinding::StaticGrid;
+
+namespace Engine::Pathfinding {
+void PrintTo(GridPoint point, std::ostream* out) { *out << "(" << point.x << "," << point.y << ")"; }
+} // namespace Engine::Pathfinding
 
 namespace PathTestSupport {
 

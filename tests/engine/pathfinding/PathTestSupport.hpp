@@ -4,8 +4,14 @@
 #include "engine/pathfinding/StaticGrid.hpp"
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace Engine::Pathfinding {
+/// Readable points in test failure messages.
+void PrintTo(GridPoint point, std::ostream* out);
+} // namespace Engine::Pathfinding
 
 namespace PathTestSupport {
 
@@ -18,7 +24,8 @@ std::optional<double> DijkstraLength(const Engine::Pathfinding::StaticGrid& grid
 /// Empty when `path` is a valid jump-point path from start to end: consecutive points distinct and on one of
 /// the 8 directions, every cell entered walkable, no diagonal step between blocked cells. Otherwise a
 /// description of the first fault.
-std::string PathFault(const Engine::Pathfinding::StaticGrid& grid, const std::vector<Engine::Pathfinding::GridPoint>& path,
-                      Engine::Pathfinding::GridPoint start, Engine::Pathfinding::GridPoint end);
+std::string PathFault(const Engine::Pathfinding::StaticGrid& grid,
+                      const std::vector<Engine::Pathfinding::GridPoint>& path, Engine::Pathfinding::GridPoint start,
+                      Engine::Pathfinding::GridPoint end);
 
 } // namespace PathTestSupport

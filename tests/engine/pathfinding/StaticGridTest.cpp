@@ -54,8 +54,9 @@ TEST(StaticGridTest, RejectsBadSizes)
 {
     EXPECT_THROW(StaticGrid(0, 5), std::invalid_argument);
     EXPECT_THROW(StaticGrid(5, -1), std::invalid_argument);
-    EXPECT_THROW(StaticGrid(3, 2, std::vector<std::vector<bool>>(2, std::vector<bool>(2, true))), std::invalid_argument);
-    EXPECT_THROW(StaticGrid(3, 2, std::vector<std::vector<bool>>(3, std::vector<bool>(1, true))), std::invalid_argument);
+    using Matrix = std::vector<std::vector<bool>>;
+    EXPECT_THROW(StaticGrid(3, 2, Matrix(2, std::vector<bool>(2, true))), std::invalid_argument);
+    EXPECT_THROW(StaticGrid(3, 2, Matrix(3, std::vector<bool>(1, true))), std::invalid_argument);
 }
 
 } // namespace

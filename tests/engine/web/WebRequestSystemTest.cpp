@@ -2,6 +2,7 @@
 
 #include "common/http/LoopbackServer.hpp"
 #include "common/http/WebPump.hpp"
+#include "engine/runtime/Runtime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +37,7 @@ protected:
         server.Start();
     }
 
-    ~WebRequestSystemTest() override
-    {
-        released = true;
-        server.Stop();
-    }
+    ~WebRequestSystemTest() override { released = true; }
 
     std::atomic<bool> released{false};
     LoopbackServer server;
@@ -207,6 +204,29 @@ TEST_F(WebRequestSystemTest, DestroyingTheFacilityEndsRequestsInFlight)
     EXPECT_TRUE(request->IsNetworkError());
     EXPECT_FALSE(operation->IsDone());
     request->Abort();
+}
+
+TEST_F(WebRequestSystemTest, RuntimeFramesPollItAndTheRuntimeShutdownFinishesIt)
+{
+    auto facility = std::make_shared<WebRequestSystem>();
+    {
+        Engine::Runtime runtime;
+        runtime.AddSystem(facility);
+        EXPECT_EQ(&WebRequestSystem::FromRuntime(), facility.get());
+
+        auto operation = facility->Get(server.Url("/hello"))->SendWebRequest();
+        for (int frame = 0; frame < 500 && !operation->IsDone(); ++frame) {
+            runtime.Step(1.0 / 60.0);
+            facility->WaitForActivity(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(operation->IsDone());
+
+        auto last = facility->Get(server.Url("/hello"))->SendWebRequest();
+        runtime.Shutdown();
+        EXPECT_TRUE(last->IsDone());
+        EXPECT_TRUE(facility->IsShutDown());
+    }
+    EXPECT_THROW(WebRequestSystem::FromRuntime(), std::logic_error);
 }
 
 TEST_F(WebRequestSystemTest, ReachabilityCanBeOverridden)

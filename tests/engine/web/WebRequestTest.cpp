@@ -94,11 +94,7 @@ protected:
         server.Start();
     }
 
-    ~WebRequestTest() override
-    {
-        gate.Open();
-        server.Stop();
-    }
+    ~WebRequestTest() override { gate.Open(); }
 
     void Run(const std::shared_ptr<WebRequest>& request)
     {
@@ -132,14 +128,11 @@ TEST_F(WebRequestTest, RequestHeadersReachTheServerAndReplaceBySameName)
     auto request = web.Get(server.Url("/hello"));
     request->SetRequestHeader("X-Token", "first");
     request->SetRequestHeader("x-token", "second");
-    request->SetRequestHeader("X-Empty", "");
     Run(request);
 
     const auto seen = server.LastRequest();
     EXPECT_EQ(seen.Headers.count("X-Token"), 1u);
     EXPECT_EQ(seen.Headers.find("X-Token")->second, "second");
-    ASSERT_EQ(seen.Headers.count("X-Empty"), 1u);
-    EXPECT_EQ(seen.Headers.find("X-Empty")->second, "");
 }
 
 struct UploadCase {

@@ -1,0 +1,27 @@
+#include "core/flogs/FlogsSend.hpp"
+
+#include "core/errors/SystemExceptions.hpp"
+
+#include <fmt/format.h>
+
+namespace Quillhaven::QuillCore::Flogs::Detail {
+
+void CheckLogArguments(const std::string& logType, const std::string& log)
+{
+    if (logType.empty()) {
+        Raise(ArgumentNullException("logType"));
+    }
+    if (log.empty()) {
+        Raise(ArgumentNullException("log"));
+    }
+}
+
+void AppendField(FlogsFields& fields, std::string_view key, std::string value)
+{
+    if (fields.contains(key)) {
+        Raise(ArgumentException(fmt::format("An item with the same key has already been added. Key: {0}", key)));
+    }
+    fields[key] = std::move(value);
+}
+
+} // namespace Quillhaven::QuillCore::Flogs::Detail

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "engine/render/Texture.hpp"
+#include "engine/runtime/Math.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace Engine {
+class Resources;
+}
+
+namespace Engine::Render {
+
+class RenderContext;
+
+/// Pictures by resource name, shared by sprites and interface images. A PNG becomes one texture; an SVG is
+/// rasterised at the pixel size it is drawn at (rounded up by at most about 6 %, so that pictures drawn at
+/// nearly the same size and scale animations share rasters). Rasters stay until their pixels together pass
+/// a budget; then the least recently drawn go first.
+class PictureCache {
+public:
+    struct Info {
+        std::filesystem::path path;
+        bool svg = false;
+        int width = 0;   ///< native size in pixels (an SVG's own document size)
+        int height = 0;
+    };
+
+    explicit PictureCache(const Resources& resources);
+    ~PictureCache();
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
+
+    /// The picture's facts; nullptr when no picture of that name exists or it cannot be read (reported on the
+    /// console once per name).
+    const Info* Find(const std::string& name);
+    std::optional<Vector2> NativeSize(const std::string& name);
+
+    /// A texture for drawing the picture about `pixelWidth` x `pixelHeight` large; nullptr when it is missing.
+    /// Transient: valid until the next call (which may evict rasters of other sizes).
+    const Texture* TextureFor(RenderContext& context, const std::string& name, float pixelWidth, float pixelHeight);
+
+    /// The width an SVG is rasterised at when drawn `pixelWidth` wide.
+    static int RasterWidth(float pixelWidth);
+    /// The native size of a picture file without a cache (for code that runs without a window).
+    static std::optional<Vector2> ReadNativeSize(const std::filesystem::path& path);
+
+    std::size_t TextureCount() const;
+    void DropTextures();
+    /// The pixels all SVG rasters may hold together (default 16 M, about 64 MB).
+    void SetRasterBudget(std::int64_t pixels);
+    std::int64_t RasterPixels() const { return _rasterPixels; }
+    /// Marks the start of a frame: rasters drawn in the current frame are never evicted.
+    void BeginFrame() { ++_frame; }
+
+private:
+    struct Raster {
+        TexturePtr texture;
+        std::uint64_t lastUse = 0;
+        std::uint64_t lastFrame = 0;
+    };
+    struct Entry {
+        bool found = false;
+        Info info;
+        std::string svgText;
+        TexturePtr native;
+        std::map<int, Raster> sizes;  // by raster width
+    };
+    Entry& Load(const std::string& name);
+    static std::int64_t RasterPixels(const Texture& texture);
+    void Evict();
+
+    const Resources& _resources;
+    std::unordered_map<std::string, Entry> _entries;
+    std::uint64_t _uses = 0;
+    std::uint64_t _frame = 0;
+    std::int64_t _rasterPixels = 0;
+    std::int64_t _budgetPixels = 16 * 1024 * 1024;
+};
+
+} // namespace Engine::Render

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/render/ScreenPoint.hpp"
+#include "engine/render/Texture.hpp"
+#include "engine/runtime/Device.hpp"
+#include "engine/runtime/Math.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace Engine::Render {
+
+class Fonts;
+class PictureCache;
+
+/// Counters of the drawing layer. Per-frame counts are reset when a frame begins; totals only grow.
+struct RenderStats {
+    std::int64_t frames = 0;
+    std::int64_t quadsDrawn = 0;          ///< in the last frame
+    std::int64_t spritesDrawn = 0;        ///< in the last frame
+    std::int64_t textRasterizations = 0;  ///< total: label texts turned into pictures
+    std::int64_t svgRasterizations = 0;   ///< total: vector pictures rasterised at some size
+};
+
+/// A quad on the screen: corners in screen pixels (y up), in the order bottom-left, bottom-right,
+/// top-right, top-left of the picture drawn on it.
+struct ScreenQuad {
+    ScreenPoint corners[4];
+
+    /// The rectangle (x0, y0)-(x1, y1) of a local space mapped to the screen by `toScreen`.
+    static ScreenQuad Of(const Affine2& toScreen, float x0, float y0, float x1, float y1);
+};
+
+/// What a drawing pass needs during one frame: the renderer, the output size and the shared caches.
+class RenderContext {
+public:
+    RenderContext(SDL_Renderer* renderer, PictureCache& pictures, Fonts& fonts, RenderStats& stats);
+    ~RenderContext();
+    RenderContext(const RenderContext&) = delete;
+    RenderContext& operator=(const RenderContext&) = delete;
+
+    SDL_Renderer* Renderer() const { return _renderer; }
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    void SetOutputSize(int width, int height);
+
+    PictureCache& Pictures() { return _pictures; }
+    Fonts& GetFonts() { return _fonts; }
+    RenderStats& Stats() { return _stats; }
+
+    /// A texture made from a surface (the surface stays the caller's); nullptr when the renderer refuses.
+    TexturePtr CreateTexture(SDL_Surface* surface);
+    /// Draws the texture stretched over the quad, modulated by `color`; without a texture, fills the quad.
+    void DrawQuad(const Texture* texture, const ScreenQuad& quad, Color color);
+    /// Limits drawing to a screen rectangle (pixels, origin lower-left); nullopt draws everywhere.
+    void SetClip(const std::optional<PixelRect>& clip);
+
+    /// Makes every texture of this renderer unusable (called just before the renderer is destroyed).
+    void ReleaseTextures();
+
+private:
+    SDL_Renderer* _renderer;
+    PictureCache& _pictures;
+    Fonts& _fonts;
+    RenderStats& _stats;
+    int _width = 0;
+    int _height = 0;
+    std::shared_ptr<const void> _alive;
+};
+
+} // namespace Engine::Render

@@ -1,0 +1,21 @@
+#include "engine/render/Texture.hpp"
+
+#include <SDL.h>
+
+namespace Engine::Render {
+
+Texture::Texture(SDL_Texture* texture, std::weak_ptr<const void> rendererAlive, int width, int height)
+    : _texture(texture), _rendererAlive(std::move(rendererAlive)), _width(width), _height(height)
+{
+}
+
+Texture::~Texture()
+{
+    if (_texture != nullptr && !_rendererAlive.expired()) {
+        SDL_DestroyTexture(_texture);
+    }
+}
+
+SDL_Texture* Texture::Get() const { return _rendererAlive.expired() ? nullptr : _texture; }
+
+} // namespace Engine::Render

@@ -1,0 +1,392 @@
+#include "engine/render/Window.hpp"
+
+#include "engine/render/Camera.hpp"
+#include "engine/render/Fonts.hpp"
+#include "engine/render/PictureCache.hpp"
+#include "engine/render/RenderPass.hpp"
+#include "engine/render/SpritePass.hpp"
+#include "engine/runtime/Console.hpp"
+#include "engine/runtime/Runtime.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine::Render {
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+
+Uint8 ToByte(float value) { return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
+
+} // namespace
+
+Window::Window(Runtime& runtime, WindowSettings settings) : _runtime(runtime), _settings(std::move(settings))
+{
+    if (_settings.width <= 0 || _settings.height <= 0 || _settings.width > kMaxSide || _settings.height > kMaxSide) {
+        throw PresentationError("the screen size " + std::to_string(_settings.width) + " x " +
+                                std::to_string(_settings.height) + " is not usable");
+    }
+    if (_settings.headless) {
+        // Headless runs must never reach for a display, whatever the environment says.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        throw PresentationError(std::string("the video system cannot start: ") + SDL_GetError());
+    }
+    _videoStarted = true;
+    if (_settings.headless) {
+        _surface = SDL_CreateRGBSurfaceWithFormat(0, _settings.width, _settings.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        _renderer = _surface != nullptr ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
+    } else {
+        SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+        _window = SDL_CreateWindow(_settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   _settings.width, _settings.height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+        _renderer = _window != nullptr ? SDL_CreateRenderer(_window, -1, 0) : nullptr;
+    }
+    if (_renderer == nullptr) {
+        std::string why = SDL_GetError();
+        Release();
+        throw PresentationError(std::string(_settings.headless ? "the off-screen surface" : "the window") +
+                                " cannot be made: " + why);
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    _pictures = std::make_unique<PictureCache>(runtime.GetResources());
+    _fonts = std::make_unique<Fonts>(_settings.fontDirectory.empty() ? Fonts::DefaultDirectory() : _settings.fontDirectory);
+    _context = std::make_unique<RenderContext>(_renderer, *_pictures, *_fonts, _stats);
+    _passes.push_back(std::make_shared<SpritePass>());
+    UpdateScreen();
+}
+
+Window::~Window() { Release(); }
+
+void Window::Release()
+{
+    if (_context) {
+        _context->ReleaseTextures();
+        _context.reset();
+    }
+    if (_pictures) {
+        _pictures->DropTextures();
+    }
+    _passes.clear();
+    _fonts.reset();
+    if (_renderer != nullptr) {
+        SDL_DestroyRenderer(_renderer);
+        _renderer = nullptr;
+    }
+    if (_window != nullptr) {
+        SDL_DestroyWindow(_window);
+        _window = nullptr;
+    }
+    if (_surface != nullptr) {
+        SDL_FreeSurface(_surface);
+        _surface = nullptr;
+    }
+    if (_videoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        _videoStarted = false;
+    }
+}
+
+void Window::Shutdown(Runtime& runtime)
+{
+    (void)runtime;
+    Release();
+}
+
+int Window::Width() const { return _context ? _context->Width() : 0; }
+int Window::Height() const { return _context ? _context->Height() : 0; }
+
+void Window::AddPass(std::shared_ptr<RenderPass> pass)
+{
+    if (pass) {
+        _passes.push_back(std::move(pass));
+    }
+}
+
+void Window::SetSafeAreaInsets(SafeAreaInsets insets)
+{
+    _insets = {std::max(0.0f, insets.left), std::max(0.0f, insets.top), std::max(0.0f, insets.right),
+               std::max(0.0f, insets.bottom)};
+    UpdateScreen();
+}
+
+void Window::UpdateScreen()
+{
+    if (_renderer == nullptr) {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    if (SDL_GetRendererOutputSize(_renderer, &width, &height) != 0 || width <= 0 || height <= 0) {
+        return;
+    }
+    _context->SetOutputSize(width, height);
+    ScreenInfo& screen = _runtime.GetDevice().Screen();
+    screen.width = width;
+    screen.height = height;
+    screen.orientation = width > height ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
+    if (_window != nullptr) {
+        float dpi = 0;
+        int windowWidth = 0;
+        SDL_GetWindowSize(_window, &windowWidth, nullptr);
+        if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(_window), nullptr, &dpi, nullptr) == 0 && dpi > 0 &&
+            windowWidth > 0) {
+            screen.dpi = dpi * static_cast<float>(width) / static_cast<float>(windowWidth);
+        }
+    }
+    float w = static_cast<float>(width);
+    float h = static_cast<float>(height);
+    float left = std::min(_insets.left, w);
+    float bottom = std::min(_insets.bottom, h);
+    screen.safeArea = {left, bottom, std::max(0.0f, w - left - _insets.right), std::max(0.0f, h - bottom - _insets.top)};
+}
+
+void Window::Notify(WindowNotice notice)
+{
+    switch (notice) {
+    case WindowNotice::FocusGained:
+        if (!_runtime.HasFocus()) {
+            _runtime.SetFocus(true);
+        }
+        break;
+    case WindowNotice::FocusLost:
+        if (_runtime.HasFocus()) {
+            _runtime.SetFocus(false);
+        }
+        break;
+    case WindowNotice::Minimized:
+        if (!_runtime.IsPaused()) {
+            _runtime.SetPaused(true);
+        }
+        break;
+    case WindowNotice::Restored:
+        if (_runtime.IsPaused()) {
+            _runtime.SetPaused(false);
+        }
+        break;
+    case WindowNotice::CloseRequested:
+        _runtime.Quit(0);
+        break;
+    case WindowNotice::Resized:
+        UpdateScreen();
+        break;
+    }
+}
+
+void Window::BeginFrame(Runtime& runtime)
+{
+    (void)runtime;
+    if (_renderer == nullptr) {
+        return;
+    }
+    PumpEvents();
+    UpdateScreen();
+}
+
+void Window::PumpEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+        case SDL_QUIT:
+            Notify(WindowNotice::CloseRequested);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            Notify(WindowNotice::Minimized);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            Notify(WindowNotice::Restored);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                Notify(WindowNotice::FocusGained);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                Notify(WindowNotice::FocusLost);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                Notify(WindowNotice::Minimized);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                Notify(WindowNotice::Restored);
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                Notify(WindowNotice::CloseRequested);
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                Notify(WindowNotice::Resized);
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // Touches also arrive as synthesised mouse events; they are taken from the finger events instead.
+            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT) {
+                AddSample(event.type == SDL_MOUSEBUTTONDOWN ? PointerSample::Kind::Down : PointerSample::Kind::Up, -1,
+                          static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID && (event.motion.state & SDL_BUTTON_LMASK) != 0) {
+                AddSample(PointerSample::Kind::Move, -1, static_cast<float>(event.motion.x),
+                          static_cast<float>(event.motion.y));
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (event.wheel.which != SDL_TOUCH_MOUSEID) {
+                float notches = event.wheel.preciseY;
+                if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                    notches = -notches;
+                }
+                AddSample(PointerSample::Kind::Scroll, -1, static_cast<float>(event.wheel.mouseX),
+                          static_cast<float>(event.wheel.mouseY), notches);
+            }
+            break;
+        case SDL_FINGERDOWN:
+            AddFingerSample(PointerSample::Kind::Down, static_cast<long long>(event.tfinger.fingerId), event.tfinger.x,
+                            event.tfinger.y);
+            break;
+        case SDL_FINGERMOTION:
+            AddFingerSample(PointerSample::Kind::Move, static_cast<long long>(event.tfinger.fingerId), event.tfinger.x,
+                            event.tfinger.y);
+            break;
+        case SDL_FINGERUP:
+            AddFingerSample(PointerSample::Kind::Up, static_cast<long long>(event.tfinger.fingerId), event.tfinger.x,
+                            event.tfinger.y);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void Window::AddSample(PointerSample::Kind kind, int pointerId, float windowX, float windowY, float scroll)
+{
+    // Window coordinates are points; the drawable may have more pixels than that on a high-density display.
+    float scaleX = 1;
+    float scaleY = 1;
+    if (_window != nullptr) {
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(_window, &w, &h);
+        if (w > 0 && h > 0) {
+            scaleX = static_cast<float>(Width()) / static_cast<float>(w);
+            scaleY = static_cast<float>(Height()) / static_cast<float>(h);
+        }
+    }
+    ScreenPoint position{windowX * scaleX, static_cast<float>(Height()) - windowY * scaleY};
+    _samples.push_back({kind, pointerId, position, scroll});
+}
+
+void Window::AddFingerSample(PointerSample::Kind kind, long long fingerId, float x, float y)
+{
+    int id = 0;
+    if (auto it = _fingers.find(fingerId); it != _fingers.end()) {
+        id = it->second;
+    } else {
+        if (kind != PointerSample::Kind::Down) {
+            return;
+        }
+        while (std::any_of(_fingers.begin(), _fingers.end(), [id](const auto& f) { return f.second == id; })) {
+            ++id;
+        }
+        _fingers[fingerId] = id;
+    }
+    if (kind == PointerSample::Kind::Up) {
+        _fingers.erase(fingerId);
+    }
+    ScreenPoint position{x * static_cast<float>(Width()), (1.0f - y) * static_cast<float>(Height())};
+    _samples.push_back({kind, id, position, 0});
+}
+
+std::vector<PointerSample> Window::TakePointerSamples()
+{
+    std::vector<PointerSample> taken;
+    taken.swap(_samples);
+    return taken;
+}
+
+void Window::Render(Runtime& runtime)
+{
+    if (_renderer == nullptr) {
+        return;
+    }
+    _stats.quadsDrawn = 0;
+    _stats.spritesDrawn = 0;
+    _pictures->BeginFrame();
+    Camera* camera = Camera::Main(runtime);
+    Color background = camera != nullptr ? camera->Background() : Color::Black();
+    _context->SetClip(std::nullopt);
+    SDL_SetRenderDrawColor(_renderer, ToByte(background.r), ToByte(background.g), ToByte(background.b), 255);
+    SDL_RenderClear(_renderer);
+    auto passes = _passes;
+    for (const auto& pass : passes) {
+        pass->Draw(*_context, runtime);
+        _context->SetClip(std::nullopt);
+    }
+    if (_settings.headless) {
+        SDL_RenderFlush(_renderer);
+    } else {
+        if (_settings.keepLastFrame) {
+            _captured = ReadPixels();
+        }
+        SDL_RenderPresent(_renderer);
+    }
+    ++_stats.frames;
+    _hasFrame = true;
+}
+
+std::optional<FrameImage> Window::ReadPixels() const
+{
+    if (_renderer == nullptr || Width() <= 0 || Height() <= 0) {
+        return std::nullopt;
+    }
+    FrameImage image(Width(), Height());
+    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, image.Pixels().data(), Width() * 4) != 0) {
+        return std::nullopt;
+    }
+    return image;
+}
+
+std::optional<FrameImage> Window::LastFrame() const
+{
+    if (!_hasFrame) {
+        return std::nullopt;
+    }
+    return _settings.headless ? ReadPixels() : _captured;
+}
+
+bool Window::SaveScreenshot(const std::filesystem::path& path) const
+{
+    auto frame = LastFrame();
+    if (!frame) {
+        Console::LogError("screenshot " + path.string() + " not written: " +
+                          (_hasFrame ? "this window does not keep its frames" : "no frame has been drawn yet"));
+        return false;
+    }
+    std::string error;
+    if (!frame->SavePng(path, &error)) {
+        Console::LogError("screenshot " + path.string() + " not written: " + error);
+        return false;
+    }
+    return true;
+}
+
+std::optional<Vector2> PictureNativeSize(Runtime& runtime, const std::string& name)
+{
+    if (auto* window = runtime.GetSystem<Window>(); window != nullptr) {
+        return window->Pictures().NativeSize(name);
+    }
+    auto path = runtime.GetResources().Find(name, ResourceKind::Picture);
+    return path ? PictureCache::ReadNativeSize(*path) : std::nullopt;
+}
+
+} // namespace Engine::Render

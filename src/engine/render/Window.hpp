@@ -1,0 +1,127 @@
+#pragma once
+
+#include "engine/render/FrameImage.hpp"
+#include "engine/render/RenderContext.hpp"
+#include "engine/render/ScreenPoint.hpp"
+#include "engine/runtime/RuntimeSystem.hpp"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace Engine {
+class Runtime;
+}
+
+namespace Engine::Render {
+
+class Fonts;
+class PictureCache;
+class RenderPass;
+
+/// The window (or the off-screen surface) could not be made.
+class PresentationError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct WindowSettings {
+    /// No window: SDL's dummy video driver and the software renderer draw into a surface of the same size.
+    bool headless = false;
+    int width = 540;   ///< window size in screen coordinates (pixels when headless)
+    int height = 960;
+    std::string title = "Fenceline";
+    /// With a window, copy every frame before it is shown so that LastFrame() can read it (headless frames
+    /// stay readable anyway).
+    bool keepLastFrame = false;
+    std::filesystem::path fontDirectory;  ///< empty: the system's DejaVu directory
+};
+
+/// Screen edges the game must keep clear of, in pixels (a simulated notch or rounded corners).
+struct SafeAreaInsets {
+    float left = 0;
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+};
+
+/// What the platform tells the window; the SDL event pump turns window events into these, and tools may
+/// send them as if the platform had.
+enum class WindowNotice { FocusGained, FocusLost, Minimized, Restored, CloseRequested, Resized };
+
+/// The presentation surface: an SDL2 window (resizable, high-DPI aware) or a headless surface, the frame's
+/// drawing passes, the platform event pump and screenshots. Keeps the runtime's Device::Screen() current.
+/// BeginFrame pumps the platform events; Render clears, draws the world sprites and then the added passes.
+class Window : public RuntimeSystem {
+public:
+    /// Raises PresentationError when no window or renderer can be made.
+    Window(Runtime& runtime, WindowSettings settings = {});
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    void BeginFrame(Runtime& runtime) override;
+    void Render(Runtime& runtime) override;
+    void Shutdown(Runtime& runtime) override;
+
+    bool Headless() const { return _settings.headless; }
+    /// The drawable size in pixels (the window size times the display's pixel density).
+    int Width() const;
+    int Height() const;
+
+    void SetSafeAreaInsets(SafeAreaInsets insets);
+    SafeAreaInsets SafeArea() const { return _insets; }
+
+    void Notify(WindowNotice notice);
+    void AddPass(std::shared_ptr<RenderPass> pass);
+
+    PictureCache& Pictures() { return *_pictures; }
+    const RenderStats& Stats() const { return _stats; }
+
+    /// The pointer samples received from the platform since the last call.
+    std::vector<PointerSample> TakePointerSamples();
+
+    /// The pixels of the last frame drawn; nullopt before the first frame, and with a window unless
+    /// keepLastFrame is set.
+    std::optional<FrameImage> LastFrame() const;
+    /// Writes the last frame as PNG; false (with a console error saying why) when that is not possible.
+    bool SaveScreenshot(const std::filesystem::path& path) const;
+
+private:
+    void PumpEvents();
+    void UpdateScreen();
+    void AddSample(PointerSample::Kind kind, int pointerId, float windowX, float windowY, float scroll = 0);
+    void AddFingerSample(PointerSample::Kind kind, long long fingerId, float x, float y);
+    std::optional<FrameImage> ReadPixels() const;
+    void Release();
+
+    Runtime& _runtime;
+    WindowSettings _settings;
+    SafeAreaInsets _insets;
+    bool _videoStarted = false;
+    SDL_Window* _window = nullptr;
+    SDL_Surface* _surface = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    std::unique_ptr<PictureCache> _pictures;
+    std::unique_ptr<Fonts> _fonts;
+    RenderStats _stats;
+    std::unique_ptr<RenderContext> _context;
+    std::vector<std::shared_ptr<RenderPass>> _passes;
+    std::vector<PointerSample> _samples;
+    std::map<long long, int> _fingers;
+    std::optional<FrameImage> _captured;
+    bool _hasFrame = false;
+};
+
+/// A picture's native size in pixels, through the window's cache when there is one; nullopt when missing.
+std::optional<Vector2> PictureNativeSize(Runtime& runtime, const std::string& name);
+
+} // namespace Engine::Render

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/runtime/Component.hpp"
+#include "engine/runtime/Event.hpp"
+
+namespace Engine {
+class Preferences;
+}
+
+class RemoteConfigsService;
+
+/// The player's persistent state: furthest level, level to play next, and the sound, music and vibration
+/// switches. Every setter writes the preference and saves the store at once, even when the value is unchanged.
+/// Switches are stored as 1 (on) or 0 (off) and read back as on only when the stored value is exactly 1.
+class GameModelService : public Engine::Component {
+public:
+    /// Reads the five values from the runtime's preferences and keeps this object across scene loads. The
+    /// argument is not used.
+    void Init(RemoteConfigsService* configsService);
+    /// Reads the five values from a given store and writes to it from then on (tools and tests).
+    void Init(Engine::Preferences& preferences);
+
+    int CurLevelIdx() const { return _curLevelIdx; }
+    void CurLevelIdx(int value);
+    int LevelIdxToPlay() const { return _levelIdxToPlay; }
+    void LevelIdxToPlay(int value);
+    bool Sound() const { return _sound; }
+    void Sound(bool value);
+    bool Music() const { return _music; }
+    /// Also raises MusicChangedState, after the store has been saved.
+    void Music(bool value);
+    bool Vibro() const { return _vibro; }
+    void Vibro(bool value);
+
+    Engine::Event<> MusicChangedState;
+
+private:
+    void Write(const char* key, int value);
+
+    Engine::Preferences* _preferences = nullptr;
+    int _curLevelIdx = 0;
+    int _levelIdxToPlay = 0;
+    bool _sound = true;
+    bool _music = true;
+    bool _vibro = true;
+};

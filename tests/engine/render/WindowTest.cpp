@@ -1,0 +1,129 @@
+#include "RenderTestScene.hpp"
+
+#include "engine/render/Camera.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+#include "engine/runtime/Component.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace Engine;
+using namespace Engine::Render;
+
+namespace {
+
+struct AppProbe : Component {
+    std::vector<std::string> calls;
+    void OnApplicationFocus(bool hasFocus) override { calls.push_back(hasFocus ? "focus" : "blur"); }
+    void OnApplicationPause(bool paused) override { calls.push_back(paused ? "pause" : "resume"); }
+};
+
+TEST(Window, HeadlessSurfaceKeepsTheDeviceScreenCurrent)
+{
+    struct Case {
+        int width;
+        int height;
+        ScreenOrientation orientation;
+    };
+    for (Case c : {Case{540, 960, ScreenOrientation::Portrait}, Case{1080, 2340, ScreenOrientation::Portrait},
+                   Case{800, 480, ScreenOrientation::LandscapeLeft}}) {
+        RenderTest::Scene scene;
+        scene.Start(c.width, c.height);
+        const ScreenInfo& screen = scene.Runtime().GetDevice().Screen();
+        EXPECT_TRUE(scene.Window().Headless());
+        EXPECT_EQ(screen.width, c.width);
+        EXPECT_EQ(screen.height, c.height);
+        EXPECT_EQ(screen.orientation, c.orientation);
+        EXPECT_EQ(screen.safeArea, (PixelRect{0, 0, static_cast<float>(c.width), static_cast<float>(c.height)}));
+        FrameImage frame = scene.Frame();
+        EXPECT_EQ(frame.Width(), c.width);
+        EXPECT_EQ(frame.Height(), c.height);
+    }
+}
+
+TEST(Window, SimulatedSafeAreaInsetsShrinkTheSafeAreaFromTheLowerLeftCorner)
+{
+    RenderTest::Scene scene;
+    scene.Start(1080, 2340);
+    scene.Window().SetSafeAreaInsets({10, 80, 20, 30});
+    EXPECT_EQ(scene.Runtime().GetDevice().Screen().safeArea, (PixelRect{10, 30, 1050, 2230}));
+    scene.Frame();
+    EXPECT_EQ(scene.Runtime().GetDevice().Screen().safeArea, (PixelRect{10, 30, 1050, 2230}));
+    scene.Window().SetSafeAreaInsets({-5, 0, 0, 0});
+    EXPECT_EQ(scene.Runtime().GetDevice().Screen().safeArea, (PixelRect{0, 0, 1080, 2340}));
+}
+
+TEST(Window, PlatformNoticesReachTheRuntime)
+{
+    RenderTest::Scene scene;
+    scene.Start();
+    auto& probe = scene.Runtime().CreateObject("Probe")->AddComponent<AppProbe>();
+    Window& window = scene.Window();
+    window.Notify(WindowNotice::FocusLost);
+    window.Notify(WindowNotice::FocusLost);
+    EXPECT_FALSE(scene.Runtime().HasFocus());
+    window.Notify(WindowNotice::Minimized);
+    EXPECT_TRUE(scene.Runtime().IsPaused());
+    window.Notify(WindowNotice::Restored);
+    window.Notify(WindowNotice::FocusGained);
+    EXPECT_FALSE(scene.Runtime().IsPaused());
+    EXPECT_TRUE(scene.Runtime().HasFocus());
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"blur", "pause", "resume", "focus"}));
+    EXPECT_FALSE(scene.Runtime().QuitRequested());
+    window.Notify(WindowNotice::CloseRequested);
+    EXPECT_TRUE(scene.Runtime().QuitRequested());
+    EXPECT_EQ(scene.Runtime().ExitCode(), 0);
+}
+
+TEST(Window, ScreenshotsHoldTheLastFrameAndAreWrittenAsPng)
+{
+    RenderTest::Scene scene;
+    scene.WriteText("red.svg", RenderTest::SolidSvg("#ff0000"));
+    scene.Start();
+    EXPECT_FALSE(scene.Window().LastFrame().has_value());
+    EXPECT_FALSE(scene.Window().SaveScreenshot(scene.Assets() / "early.png"));
+
+    scene.Runtime().CreateObject("Camera")->AddComponent<Camera>();
+    ObjectRef object = scene.Runtime().CreateObject("Sprite");
+    object->AddComponent<SpriteRenderer>().SetPicture("red");
+    FrameImage frame = scene.Frame();
+
+    std::filesystem::path file = scene.Assets() / "shot.png";
+    ASSERT_TRUE(scene.Window().SaveScreenshot(file));
+    auto loaded = FrameImage::Load(file);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->Width(), 540);
+    EXPECT_EQ(loaded->Height(), 960);
+    for (auto [x, y] : {std::pair{270, 480}, std::pair{0, 0}, std::pair{539, 959}, std::pair{300, 460}}) {
+        EXPECT_EQ(loaded->At(x, y), frame.At(x, y));
+    }
+    EXPECT_EQ(loaded->At(270, 480), (Rgba8{255, 0, 0, 255}));
+    EXPECT_FALSE(scene.Window().SaveScreenshot(scene.Assets() / "no-such-dir" / "shot.png"));
+}
+
+TEST(Window, UnusableSizesAreRefusedWithAClearError)
+{
+    Runtime runtime;
+    for (auto [w, h] : {std::pair{0, 960}, std::pair{540, -1}, std::pair{100000, 100}}) {
+        try {
+            Window window(runtime, {.headless = true, .width = w, .height = h});
+            ADD_FAILURE() << "a window of " << w << " x " << h << " was made";
+        } catch (const PresentationError& error) {
+            EXPECT_NE(std::string(error.what()).find("not usable"), std::string::npos);
+        }
+    }
+}
+
+TEST(Window, SpritesThatOutliveTheWindowReleaseNothingTwice)
+{
+    RenderTest::Scene scene;
+    scene.WriteText("red.svg", RenderTest::SolidSvg("#ff0000"));
+    scene.Start();
+    scene.Runtime().CreateObject("Camera")->AddComponent<Camera>();
+    scene.Runtime().CreateObject("Sprite")->AddComponent<SpriteRenderer>().SetPicture("red");
+    scene.Frame();
+    scene.Runtime().Shutdown();
+    EXPECT_FALSE(scene.Window().LastFrame().has_value());
+    scene.Runtime().Step(1.0 / 60.0);  // frames after the shutdown draw nothing and do not fail
+}
+
+} // namespace

@@ -1,0 +1,327 @@
+#include "UITestScene.hpp"
+
+#include "engine/ui/Button.hpp"
+#include "engine/ui/InputBlocker.hpp"
+#include "engine/ui/Label.hpp"
+#include "engine/ui/PointerSurface.hpp"
+#include "engine/ui/ScrollList.hpp"
+#include "engine/ui/VerticalLayout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace Engine;
+using namespace Engine::UI;
+using Engine::Render::ScreenPoint;
+using UITest::Placement;
+
+namespace {
+
+const Placement kCentred{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {200, 200}};
+
+Placement At(Vector2 position, Vector2 size = {200, 200}) { return {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size}; }
+
+struct Recorded {
+    PointerEventKind kind;
+    ScreenPoint position;
+};
+
+/// The board surface: receives what no element catches.
+struct BoardRecorder {
+    std::vector<Recorded> events;
+
+    explicit BoardRecorder(PointerSurface& surface)
+    {
+        auto add = [this](PointerEventKind kind) {
+            return [this, kind](const PointerEventData& data) { events.push_back({kind, data.position}); };
+        };
+        surface.PointerDown.Add(add(PointerEventKind::Down));
+        surface.PointerUp.Add(add(PointerEventKind::Up));
+        surface.Click.Add(add(PointerEventKind::Click));
+        surface.BeginDrag.Add(add(PointerEventKind::BeginDrag));
+        surface.Drag.Add(add(PointerEventKind::Drag));
+        surface.EndDrag.Add(add(PointerEventKind::EndDrag));
+    }
+    std::vector<PointerEventKind> Kinds() const
+    {
+        std::vector<PointerEventKind> kinds;
+        for (const Recorded& r : events) {
+            kinds.push_back(r.kind);
+        }
+        return kinds;
+    }
+};
+
+struct InputFixture : ::testing::Test {
+    UITest::Scene scene;
+    Canvas* canvas = nullptr;
+    PointerSurface* board = nullptr;
+
+    void SetUp() override
+    {
+        scene.Start();
+        canvas = &scene.MakeCanvas();
+        board = &scene.Runtime().CreateObject("Board")->AddComponent<PointerSurface>();
+    }
+
+    Button& MakeButton(const std::string& name, GameObject& parent, const Placement& placement, int& clicks)
+    {
+        Image& image = scene.MakeImage(name, parent, placement, Color::White());
+        auto& button = image.GetGameObject().AddComponent<Button>();
+        button.AddListener([&clicks] { ++clicks; });
+        return button;
+    }
+
+    void Click(ScreenPoint point)
+    {
+        scene.Input().InjectClick(point);
+        scene.Step();
+    }
+};
+
+using K = PointerEventKind;
+
+TEST_F(InputFixture, AClickReachesTheTopMostButtonOnly)
+{
+    int lower = 0, upper = 0, other = 0;
+    MakeButton("Lower", canvas->GetGameObject(), At({0, 0}, {400, 400}), lower);
+    MakeButton("Upper", canvas->GetGameObject(), At({0, 0}), upper);
+    Canvas& front = scene.MakeCanvas("Front", 1);
+    MakeButton("Other", front.GetGameObject(), At({0, 300}), other);
+    BoardRecorder recorder(*board);
+
+    Click({270, 480});  // both buttons lie here; the later sibling is on top
+    EXPECT_EQ(upper, 1);
+    EXPECT_EQ(lower, 0);
+    Click({270 + 80, 480});  // only the lower one
+    EXPECT_EQ(lower, 1);
+    EXPECT_EQ(upper, 1);
+    Click({270, 480 + 150});  // the front canvas's button over the lower one
+    EXPECT_EQ(other, 1);
+    EXPECT_EQ(lower, 1);
+    EXPECT_TRUE(recorder.events.empty());
+    Click({20, 20});  // nothing of the interface there: the board gets it
+    EXPECT_EQ(recorder.Kinds(), (std::vector<K>{K::Down, K::Up, K::Click}));
+}
+
+TEST_F(InputFixture, ElementsThatCatchThePointerShieldWhatLiesBelowAndTextDoesNot)
+{
+    int clicks = 0;
+    Button& button = MakeButton("Button", canvas->GetGameObject(), kCentred, clicks);
+    GameObject& caption = scene.MakeElement("Caption", button.GetGameObject(), kCentred);
+    caption.AddComponent<Label>().SetText("Play");
+    Click({270, 480});  // the label on the button lets the press through to the button
+    EXPECT_EQ(clicks, 1);
+
+    Image& cover = scene.MakeImage("Cover", canvas->GetGameObject(), kCentred, {0, 0, 0, 0});
+    Click({270, 480});  // even a transparent image catches the pointer
+    EXPECT_EQ(clicks, 1);
+    cover.SetRaycastTarget(false);
+    Click({270, 480});
+    EXPECT_EQ(clicks, 2);
+    cover.SetRaycastTarget(true);
+    cover.GetGameObject().SetActive(false);  // a hidden element catches nothing
+    Click({270, 480});
+    EXPECT_EQ(clicks, 3);
+}
+
+TEST_F(InputFixture, ListenersCanBeAddedRemovedAndClearedAndOnlyInteractableButtonsReact)
+{
+    int first = 0;
+    Button& button = MakeButton("Button", canvas->GetGameObject(), kCentred, first);
+    int second = 0;
+    HandlerId id = button.AddListener([&second] { ++second; });
+    Click({270, 480});
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    EXPECT_TRUE(button.RemoveListener(id));
+    EXPECT_FALSE(button.RemoveListener(id));
+    Click({270, 480});
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 1);
+
+    button.SetInteractable(false);
+    BoardRecorder recorder(*board);
+    Click({270, 480});
+    EXPECT_EQ(first, 2);
+    EXPECT_TRUE(recorder.events.empty());  // a disabled button still covers the board
+    button.SetInteractable(true);
+    button.RemoveAllListeners();
+    EXPECT_EQ(button.ListenerCount(), 0u);
+    Click({270, 480});
+    EXPECT_EQ(first, 2);
+}
+
+TEST_F(InputFixture, ReleasingElsewhereIsNoClickAndAPressedButtonLooksPressed)
+{
+    int clicks = 0;
+    Button& button = MakeButton("Button", canvas->GetGameObject(), kCentred, clicks);
+    scene.Input().InjectPointerDown({270, 480});
+    auto frame = scene.Frame();
+    EXPECT_TRUE(button.IsPressed());
+    EXPECT_TRUE(UITest::Near(frame.AtScreenPoint({270, 480}), {200, 200, 200}, 3));
+    scene.Input().InjectPointerUp({270, 480});
+    frame = scene.Frame();
+    EXPECT_FALSE(button.IsPressed());
+    EXPECT_TRUE(UITest::Near(frame.AtScreenPoint({270, 480}), {255, 255, 255}, 3));
+    EXPECT_EQ(clicks, 1);
+
+    // Down on the button, up beside it (closer than the drag threshold): no click.
+    scene.Input().InjectPointerDown({318, 480});
+    scene.Input().InjectPointerUp({322, 480});
+    scene.Step();
+    EXPECT_EQ(clicks, 1);
+    button.SetInteractable(false);
+    frame = scene.Frame();
+    EXPECT_TRUE(UITest::Near(frame.AtScreenPoint({270, 480}), {100, 100, 100}, 3));  // disabled colour, half opaque
+}
+
+TEST_F(InputFixture, ShortMovesAreAClickAndLongerOnesADrag)
+{
+    BoardRecorder recorder(*board);
+    // 10 pixels at the reference width of 1080 is 5 pixels on a 540 pixel wide screen.
+    EXPECT_FLOAT_EQ(scene.Input().DragThresholdPixels(scene.Runtime().GetDevice().Screen()), 5.0f);
+    scene.Input().InjectDrag({100, 100}, {103, 102}, 3);
+    scene.Step();
+    EXPECT_EQ(recorder.Kinds(), (std::vector<K>{K::Down, K::Up, K::Click}));
+
+    recorder.events.clear();
+    scene.Input().InjectDrag({100, 100}, {140, 100}, 4);
+    scene.Step();
+    EXPECT_EQ(recorder.Kinds(), (std::vector<K>{K::Down, K::BeginDrag, K::Drag, K::Drag, K::Drag, K::Drag, K::Up,
+                                                K::EndDrag}));
+    ASSERT_EQ(recorder.events.size(), 8u);
+    EXPECT_EQ(recorder.events[0].position, (ScreenPoint{100, 100}));
+    EXPECT_EQ(recorder.events[1].position, (ScreenPoint{110, 100}));  // the first move past the threshold
+    EXPECT_EQ(recorder.events[5].position, (ScreenPoint{140, 100}));
+    EXPECT_EQ(recorder.events[7].position, (ScreenPoint{140, 100}));
+}
+
+TEST_F(InputFixture, TouchesAreTrackedApartFromEachOther)
+{
+    int clicks = 0;
+    MakeButton("Button", canvas->GetGameObject(), At({0, 400}), clicks);
+    BoardRecorder recorder(*board);
+    scene.Input().InjectPointerDown({100, 100}, 0);
+    scene.Input().InjectPointerMove({100, 160}, 0);
+    scene.Input().InjectClick({270, 680}, 1);
+    scene.Input().InjectPointerMove({100, 200}, 0);
+    scene.Step();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(scene.Input().IsPointerDown(0));
+    EXPECT_FALSE(scene.Input().IsPointerDown(1));
+    scene.Input().InjectPointerUp({100, 200}, 0);
+    scene.Step();
+    EXPECT_EQ(recorder.Kinds(), (std::vector<K>{K::Down, K::BeginDrag, K::Drag, K::Drag, K::Up, K::EndDrag}));
+}
+
+TEST_F(InputFixture, AnInputBlockerKeepsEverythingFromTheBoard)
+{
+    BoardRecorder recorder(*board);
+    GameObject& blocker = scene.MakeElement("Blocker", canvas->GetGameObject(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {0, 0}});
+    blocker.AddComponent<InputBlocker>();
+    scene.Input().InjectDrag({100, 100}, {300, 300});
+    scene.Input().InjectClick({400, 800});
+    scene.Step();
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_TRUE(UITest::Near(scene.Frame().AtScreenPoint({270, 480}), {0, 0, 0}));  // it draws nothing
+
+    blocker.SetActive(false);
+    scene.Input().InjectClick({400, 800});
+    scene.Step();
+    EXPECT_EQ(recorder.Kinds(), (std::vector<K>{K::Down, K::Up, K::Click}));
+}
+
+TEST_F(InputFixture, AnElementSurfaceReceivesTheEventsOverItsRectangle)
+{
+    GameObject& area = scene.MakeElement("Area", canvas->GetGameObject(), kCentred);
+    auto& surface = area.AddComponent<PointerSurface>();
+    EXPECT_FALSE(surface.IsBoardSurface());
+    BoardRecorder onArea(surface);
+    BoardRecorder onBoard(*board);
+    scene.Input().InjectDrag({270, 480}, {270, 600}, 2);
+    scene.Step();
+    EXPECT_EQ(onArea.Kinds(), (std::vector<K>{K::Down, K::BeginDrag, K::Drag, K::Drag, K::Up, K::EndDrag}));
+    EXPECT_TRUE(onBoard.events.empty());
+}
+
+TEST_F(InputFixture, AHandlerThatThrowsIsReportedAndInputGoesOn)
+{
+    int clicks = 0;
+    Button& button = MakeButton("Button", canvas->GetGameObject(), kCentred, clicks);
+    button.AddListener([] { throw std::runtime_error("boom"); });
+    Click({270, 480});
+    Click({270, 480});
+    EXPECT_EQ(clicks, 2);
+}
+
+struct ScrollFixture : InputFixture {
+    ScrollList* list = nullptr;
+    RectTransform* content = nullptr;
+    std::vector<int> clicks = std::vector<int>(10, 0);
+
+    void SetUp() override
+    {
+        InputFixture::SetUp();
+        // A 600 x 400 unit viewport (300 x 200 pixels, 120..420 x 380..580) over ten rows of 100 units.
+        GameObject& viewport = scene.MakeElement("List", canvas->GetGameObject(), At({0, 0}, {600, 400}));
+        list = &viewport.AddComponent<ScrollList>();
+        GameObject& rows = scene.MakeElement("Content", viewport, {{0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 0}});
+        rows.AddComponent<VerticalLayout>();
+        content = rows.GetComponent<RectTransform>();
+        for (int i = 0; i < 10; ++i) {
+            MakeButton("Row" + std::to_string(i), rows, At({0, 0}, {0, 100}), clicks[static_cast<std::size_t>(i)]);
+        }
+        scene.Step();
+    }
+};
+
+TEST_F(ScrollFixture, DraggingMovesTheContentByItsAnchoredY)
+{
+    EXPECT_EQ(content->Size().y, 1000);
+    scene.Input().InjectDrag({270, 420}, {270, 520}, 5);  // 100 pixels up: 200 canvas units
+    scene.Step();
+    EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 200);
+    EXPECT_EQ(clicks, std::vector<int>(10, 0));  // a drag that starts on a row is no click
+
+    scene.Input().InjectDrag({270, 420}, {270, 900}, 5);  // far past the end: stops with the last row at the bottom
+    scene.Step();
+    EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 600);
+    scene.Input().InjectDrag({270, 560}, {270, 200}, 5);  // and back down to the top
+    scene.Step();
+    EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 0);
+}
+
+TEST_F(ScrollFixture, TheWheelScrollsAndRowsOutsideTheViewportAreNeitherDrawnNorHit)
+{
+    scene.Input().InjectScroll({270, 480}, -2);  // two notches towards the user: down the list
+    scene.Step();
+    EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 240);
+    scene.Input().InjectScroll({20, 20}, -2);  // not over the list
+    scene.Step();
+    EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 240);
+
+    // Rows 2 and 3 are now at the top of the viewport (row 2 spans 40 units above it): row 6 lies below it.
+    Click({270, 575});
+    EXPECT_EQ(clicks[2], 1);
+    Click({270, 370});  // where row 6 would be, below the viewport
+    EXPECT_EQ(clicks[6], 0);
+    auto frame = scene.Frame();
+    EXPECT_TRUE(UITest::Near(frame.AtScreenPoint({270, 480}), {255, 255, 255}));
+    EXPECT_TRUE(UITest::Near(frame.AtScreenPoint({270, 370}), {0, 0, 0}));
+    EXPECT_TRUE(UITest::Near(frame.AtScreenPoint({270, 590}), {0, 0, 0}));
+}
+
+TEST_F(ScrollFixture, ContentSetBeyondItsRangeOnlyMovesBackTowardsIt)
+{
+    content->SetAnchoredPosition({0, 900});  // as a program may set it to show a late row at the top
+    scene.Input().InjectScroll({270, 480}, -1);
+    scene.Step();
+    EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 900);
+    scene.Input().InjectScroll({270, 480}, 1);
+    scene.Step();
+    EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 780);
+}
+
+} // namespace

@@ -1,0 +1,327 @@
+#include "game/board/LineRules.hpp"
+
+#include "game/board/BoardTestSupport.hpp"
+#include "game/board/GameConstants.hpp"
+#include "game/board/UnitsPathChecker.hpp"
+#include "game/board/Utils.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+// A board of walls and units that answers like the path checker: walls by 1-based id, the ends of walls
+// longer than 4 ignorable within 1.25, units as 3 x 2 blocks.
+class FakeBoard {
+public:
+    FakeBoard() { _ids.fill(-1); }
+
+    int AddWall(GridPoint a, GridPoint b)
+    {
+        _walls.push_back({a, b});
+        const int id = static_cast<int>(_walls.size());
+        Utils::SetLineBetweenTwoPoints(a, b, [&](int x, int y) { _ids[Index(x, y)] = id; });
+        return id;
+    }
+    void AddUnit(GridPoint p) { _units.push_back(p); }
+
+    HasBorderResult HasBorder(GridPoint pos, bool ignore) const
+    {
+        if (pos.x < 0 || pos.y < 0 || pos.x >= GameConstants::GridW || pos.y >= GameConstants::GridH) {
+            return {false, -1};
+        }
+        const int v = _ids[Index(pos.x, pos.y)];
+        if (ignore && v >= 1) {
+            const auto [s, e] = _walls[v - 1];
+            if (Distance(s, e) > 4.0f && (Distance(s, pos) < 1.25f || Distance(e, pos) < 1.25f)) {
+                return {false, -1};
+            }
+        }
+        return {v > 0, v};
+    }
+
+    HasBorderResult HasUnit(GridPoint pos) const
+    {
+        for (GridPoint u : _units) {
+            if (pos.x >= u.x - 1 && pos.x <= u.x + 1 && (pos.y == u.y || pos.y == u.y + 1)) {
+                return {true, 0};
+            }
+        }
+        return {false, -1};
+    }
+
+    LineRules::CheckObstacleHandler Walls() const
+    {
+        return [this](GridPoint p, bool ignore) { return HasBorder(p, ignore); };
+    }
+    LineRules::CheckUnitHandler Units() const
+    {
+        return [this](GridPoint p) { return HasUnit(p); };
+    }
+
+private:
+    static int Index(int x, int y) { return x * GameConstants::GridH + y; }
+    static float Distance(GridPoint a, GridPoint b) { return std::hypot(float(a.x - b.x), float(a.y - b.y)); }
+
+    std::array<int, GameConstants::GridW * GameConstants::GridH> _ids;
+    std::vector<std::pair<GridPoint, GridPoint>> _walls;
+    std::vector<GridPoint> _units;
+};
+
+class LineRulesTest : public testing::Test {
+protected:
+    // Two long vertical walls, A at column 5 and B at column 20, with a line start on A.
+    void SetUp() override
+    {
+        _a = _board.AddWall({5, 5}, {5, 25});
+        _b = _board.AddWall({20, 5}, {20, 25});
+    }
+
+    LineRules::LineUpdate Drag(GridPoint finger, GridPoint previousEnd = {0, 0}) const
+    {
+        return LineRules::Update(finger, _start, previousEnd, _a, _board.Walls(), _board.Units());
+    }
+
+    FakeBoard _board;
+    int _a = 0;
+    int _b = 0;
+    GridPoint _start{5, 15};
+};
+
+TEST_F(LineRulesTest, StartSnapsOnlyWithinTheLopsidedBlock)
+{
+    const auto onWall = LineRules::SnapStart({5, 9}, _board.Walls());
+    ASSERT_TRUE(onWall);
+    EXPECT_EQ(onWall->Point, (GridPoint{5, 9}));
+    EXPECT_EQ(onWall->Wall.LineId, _a);
+
+    // The block reaches 3 to the right and up, only 2 to the left and down.
+    const GridPoint touch{15, 15};
+    for (auto [wall, found] : {std::pair{GridPoint{18, 15}, true}, {GridPoint{15, 18}, true},
+                               {GridPoint{12, 15}, false}, {GridPoint{15, 12}, false}}) {
+        FakeBoard board;
+        board.AddWall(wall, wall);
+        const auto start = LineRules::SnapStart(touch, board.Walls());
+        EXPECT_EQ(start.has_value(), found) << wall.x << "," << wall.y;
+        if (start) {
+            EXPECT_EQ(start->Point, wall);
+        }
+    }
+    // Equally near wall points: the later one in x-outer, y-inner order wins.
+    FakeBoard tie;
+    tie.AddWall({15, 17}, {15, 17});
+    tie.AddWall({17, 15}, {17, 15});
+    EXPECT_EQ(LineRules::SnapStart(touch, tie.Walls())->Point, (GridPoint{17, 15}));
+    // A nearer point beats a later farther one.
+    tie.AddWall({14, 14}, {14, 14});
+    EXPECT_EQ(LineRules::SnapStart(touch, tie.Walls())->Point, (GridPoint{14, 14}));
+}
+
+TEST_F(LineRulesTest, EndSnapsToTheThreeByThreeBlock)
+{
+    EXPECT_EQ(LineRules::SnapEnd({20, 9}, _board.Walls()), (GridPoint{20, 9}));
+    EXPECT_EQ(LineRules::SnapEnd({21, 9}, _board.Walls()), (GridPoint{20, 9}));
+    // Only B's top point is within reach.
+    EXPECT_EQ(LineRules::SnapEnd({19, 26}, _board.Walls()), (GridPoint{20, 25}));
+    EXPECT_EQ(LineRules::SnapEnd({22, 9}, _board.Walls()), (GridPoint{22, 9}));
+}
+
+TEST_F(LineRulesTest, LineEndsOnTheWallNearestItsStart)
+{
+    const auto onB = Drag({20, 15});
+    EXPECT_TRUE(onB.LineCut.HitWall);
+    EXPECT_FALSE(onB.LineCut.HitUnit);
+    EXPECT_EQ(onB.LineCut.EndLineId, _b);
+    EXPECT_EQ(onB.LineCut.HitWallPosition, (GridPoint{20, 15}));
+    EXPECT_EQ(onB.LineLength, 16);
+
+    // The finger beyond B: the walk from the finger back to the start stops the line at B.
+    const auto beyond = Drag({27, 15});
+    EXPECT_TRUE(beyond.LineCut.HitWall);
+    EXPECT_EQ(beyond.LineCut.HitWallPosition, (GridPoint{20, 15}));
+
+    // Open ground: the end follows the finger and nothing is hit.
+    const auto open = Drag({12, 18});
+    EXPECT_FALSE(open.LineCut.HitWall);
+    EXPECT_EQ(open.LineCut.HitWallPosition, (GridPoint{12, 18}));
+    EXPECT_EQ(open.LineCut.EndLineId, -1);
+}
+
+TEST_F(LineRulesTest, StartWallNeverCutsAndNoWallCutsNextToTheStart)
+{
+    // Back onto A itself: never kept.
+    const auto sameWall = Drag({5, 22});
+    EXPECT_FALSE(sameWall.LineCut.HitWall);
+    // A short wall touching the start's neighbour does not cut there.
+    const int c = _board.AddWall({6, 14}, {6, 16});
+    const auto past = Drag({20, 15});
+    EXPECT_TRUE(past.LineCut.HitWall);
+    EXPECT_EQ(past.LineCut.EndLineId, _b);
+    // Two away from the start it does.
+    FakeBoard board;
+    const int a = board.AddWall({5, 5}, {5, 25});
+    const int d = board.AddWall({7, 14}, {7, 16});
+    board.AddWall({20, 5}, {20, 25});
+    const auto cut = LineRules::Update({20, 15}, _start, {0, 0}, a, board.Walls(), board.Units());
+    EXPECT_EQ(cut.LineCut.EndLineId, d);
+    EXPECT_EQ(cut.LineCut.HitWallPosition, (GridPoint{7, 15}));
+    EXPECT_FALSE(cut.LineCut.HitWall) << "covers only 3 points";
+    EXPECT_EQ(c, 3);
+}
+
+TEST_F(LineRulesTest, UnitCutsAnywhereAndWinsASharedPoint)
+{
+    _board.AddUnit({12, 14});  // block columns 11..13, rows 14..15
+    const auto blocked = Drag({20, 15});
+    EXPECT_TRUE(blocked.LineCut.HitUnit);
+    EXPECT_FALSE(blocked.LineCut.HitWall);
+    EXPECT_EQ(blocked.LineCut.HitWallPosition, (GridPoint{11, 15}));
+    // The wall found first on the walk stays as the end wall id, though the unit ends the line.
+    EXPECT_EQ(blocked.LineCut.EndLineId, _b);
+
+    FakeBoard board;
+    const int a = board.AddWall({5, 5}, {5, 25});
+    board.AddWall({20, 5}, {20, 25});
+    board.AddUnit({20, 14});  // on B's points (19..21, 14..15)
+    const auto shared = LineRules::Update({20, 15}, _start, {0, 0}, a, board.Walls(), board.Units());
+    EXPECT_TRUE(shared.LineCut.HitUnit);
+    EXPECT_FALSE(shared.LineCut.HitWall);
+    EXPECT_EQ(shared.LineCut.HitWallPosition, (GridPoint{19, 15}));
+
+    // The start point itself can be a unit point.
+    FakeBoard start;
+    const int s = start.AddWall({5, 5}, {5, 25});
+    start.AddWall({20, 5}, {20, 25});
+    start.AddUnit({5, 14});
+    const auto atStart = LineRules::Update({20, 15}, _start, {0, 0}, s, start.Walls(), start.Units());
+    EXPECT_TRUE(atStart.LineCut.HitUnit);
+    EXPECT_EQ(atStart.LineCut.HitWallPosition, (GridPoint{5, 15}));
+}
+
+TEST_F(LineRulesTest, LinesOfFourPointsOrFewerAreNotKept)
+{
+    FakeBoard board;
+    const int a = board.AddWall({5, 5}, {5, 25});
+    const int near = board.AddWall({9, 10}, {9, 20});
+    const auto four = LineRules::Update({8, 15}, _start, {0, 0}, a, board.Walls(), board.Units());
+    EXPECT_EQ(four.LineCut.EndLineId, near);
+    EXPECT_EQ(four.LineLength, 5) << "snapped onto column 9: 5..9";
+    EXPECT_TRUE(four.LineCut.HitWall);
+    const GridPoint start{6, 11};
+    FakeBoard shortBoard;
+    const int s = shortBoard.AddWall({6, 5}, {6, 25});
+    const int t = shortBoard.AddWall({9, 10}, {9, 12});
+    const auto tooShort = LineRules::Update({9, 11}, start, {0, 0}, s, shortBoard.Walls(), shortBoard.Units());
+    EXPECT_EQ(tooShort.LineLength, 4);
+    EXPECT_EQ(tooShort.LineCut.EndLineId, t);
+    EXPECT_FALSE(tooShort.LineCut.HitWall);
+}
+
+TEST_F(LineRulesTest, TipOfALongWallInTheMiddleDoesNotCutButGetsAMarker)
+{
+    const int c = _board.AddWall({12, 15}, {12, 22});
+    const auto update = Drag({20, 15});
+    EXPECT_TRUE(update.LineCut.HitWall);
+    EXPECT_EQ(update.LineCut.EndLineId, _b);
+    ASSERT_EQ(update.MiddlePoints.size(), 1U);
+    const auto& marker = update.MiddlePoints[0];
+    EXPECT_EQ(marker.LineIdx, c);
+    // (11,15) found the wall first; (12,15) and (13,15) each see two of its cells.
+    EXPECT_EQ(marker.GridPos, (std::vector<GridPoint>{{11, 15}, {12, 15}, {12, 15}, {13, 15}, {13, 15}}));
+    EXPECT_EQ(marker.MiddleGridPos, (GridPoint{12, 15}));
+    EXPECT_NEAR(LineRules::MiddlePointFraction(_start, update.LineCut.HitWallPosition, marker.MiddleGridPos),
+                7.0f / 15.0f, 1e-6);
+
+    // A short wall (length 4, not more) is never ignored: its tip cuts the line.
+    FakeBoard board;
+    const int a = board.AddWall({5, 5}, {5, 25});
+    board.AddWall({20, 5}, {20, 25});
+    const int shortWall = board.AddWall({12, 15}, {12, 19});
+    const auto cut = LineRules::Update({20, 15}, _start, {0, 0}, a, board.Walls(), board.Units());
+    EXPECT_EQ(cut.LineCut.EndLineId, shortWall);
+    EXPECT_EQ(cut.LineCut.HitWallPosition, (GridPoint{12, 15}));
+    EXPECT_TRUE(cut.MiddlePoints.empty());
+}
+
+TEST_F(LineRulesTest, TipOfALongWallCountsWhereTheLineEndedLastTime)
+{
+    const int c = _board.AddWall({14, 15}, {14, 24});
+    // First move onto the tip: the tip is ignored, nothing else is hit.
+    const auto first = Drag({14, 15});
+    EXPECT_FALSE(first.LineCut.HitWall);
+    EXPECT_EQ(first.LineCut.HitWallPosition, (GridPoint{14, 15}));
+    // Next move with the end still there: the tip is the end wall now.
+    const auto second = Drag({14, 15}, first.LineCut.HitWallPosition);
+    EXPECT_TRUE(second.LineCut.HitWall);
+    EXPECT_EQ(second.LineCut.EndLineId, c);
+}
+
+TEST_F(LineRulesTest, MarkersKeepTheirDistanceFromTheEndsAndFromEachOther)
+{
+    FakeBoard board;
+    const int a = board.AddWall({5, 5}, {5, 25});
+    board.AddWall({30, 5}, {30, 25});
+    board.AddWall({6, 16}, {6, 16});    // beside the line within 3 of its start
+    board.AddWall({29, 16}, {29, 16});  // and of its end
+    const int m = board.AddWall({14, 16}, {14, 16});
+    const int n = board.AddWall({16, 16}, {16, 16});  // 2 from the first marker
+    const auto update = LineRules::Update({30, 15}, _start, {0, 0}, a, board.Walls(), board.Units());
+    ASSERT_TRUE(update.LineCut.HitWall);
+    ASSERT_EQ(update.MiddlePoints.size(), 2U);
+    EXPECT_EQ(update.MiddlePoints[0].LineIdx, m);
+    EXPECT_EQ(update.MiddlePoints[0].GridPos, (std::vector<GridPoint>{{13, 15}, {14, 15}, {15, 15}}));
+    EXPECT_EQ(update.MiddlePoints[0].MiddleGridPos, (GridPoint{14, 15}));
+    // The second wall only gets its marker once the line is 3 away from the first marker's middle.
+    EXPECT_EQ(update.MiddlePoints[1].LineIdx, n);
+    EXPECT_EQ(update.MiddlePoints[1].GridPos, (std::vector<GridPoint>{{17, 15}}));
+}
+
+TEST(LineRulesWithCheckerTest, TheCheckersTestsPlugInAsTheCallbacks)
+{
+    BoardTestSupport::BoardWorld world;
+    world.MakeUnit(12, 20, false);
+    LevelConfig level;
+    level.Obstacles = {BoardTestSupport::Wall(5, 5, 5, 30), BoardTestSupport::Wall(25, 5, 25, 30),
+                       BoardTestSupport::Wall(15, 15, 15, 20)};
+    UnitsPathChecker checker(level, world.units, world.bushes, nullptr);
+    const LineRules::CheckObstacleHandler walls = [&](GridPoint p, bool ignore) {
+        return checker.HasBorder(p, ignore);
+    };
+    const LineRules::CheckUnitHandler units = [&](GridPoint p) { return checker.HasUnit(p); };
+
+    const auto start = LineRules::SnapStart({7, 10}, walls);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->Point, (GridPoint{5, 10}));
+    EXPECT_EQ(start->Wall.LineId, 1);
+    // Across open ground to the far wall: kept.
+    const auto across = LineRules::Update({24, 10}, start->Point, {0, 0}, 1, walls, units);
+    EXPECT_TRUE(across.LineCut.HitWall);
+    EXPECT_EQ(across.LineCut.HitWallPosition, (GridPoint{25, 10}));
+    // Past the long middle wall's end (its tip at (15, 15) is ignored in the middle of the line) to the far
+    // wall, with a marker beside the middle wall.
+    const auto pastTip = LineRules::Update({25, 15}, {5, 15}, {0, 0}, 1, walls, units);
+    EXPECT_TRUE(pastTip.LineCut.HitWall);
+    EXPECT_EQ(pastTip.LineCut.EndLineId, 2);
+    ASSERT_EQ(pastTip.MiddlePoints.size(), 1U);
+    EXPECT_EQ(pastTip.MiddlePoints[0].LineIdx, 3);
+    // Through the unit's block: cut there and not kept.
+    const auto blocked = LineRules::Update({25, 21}, {5, 21}, {0, 0}, 1, walls, units);
+    EXPECT_TRUE(blocked.LineCut.HitUnit);
+    EXPECT_EQ(blocked.LineCut.HitWallPosition, (GridPoint{11, 21}));
+    // A drawn line is no wall: it neither starts nor ends a line.
+    checker.SetNotWalkable({5, 25}, {25, 25});
+    EXPECT_FALSE(LineRules::SnapStart({15, 27}, walls));
+}
+
+TEST(LineRulesGeometryTest, LengthAndFraction)
+{
+    EXPECT_EQ(LineRules::LineLength({3, 3}, {3, 3}), 1);
+    EXPECT_EQ(LineRules::LineLength({0, 0}, {4, -2}), 5);
+    EXPECT_EQ(LineRules::MiddlePointFraction({2, 2}, {2, 2}, {3, 3}), 0.0f);
+    EXPECT_EQ(LineRules::MiddlePointFraction({0, 0}, {4, 0}, {8, 0}), 1.0f);
+    EXPECT_FLOAT_EQ(LineRules::MiddlePointFraction({0, 0}, {4, 0}, {1, 0}), 0.25f);
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+#include "levels/LevelSolver.hpp"
+
+#include "game/board/Utils.hpp"
+#include "levels/LevelBoard.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <unordered_set>
+
+namespace LevelTool {
+
+namespace {
+
+// A set of candidate lines as a bitmap over their indexes.
+class LineMask {
+public:
+    explicit LineMask(std::size_t size = 0) : _words((size + 63) / 64, 0) {}
+    void Set(std::size_t i) { _words[i / 64] |= std::uint64_t{1} << (i % 64); }
+    bool Test(std::size_t i) const { return (_words[i / 64] >> (i % 64)) & 1U; }
+    bool Intersects(const LineMask& other) const
+    {
+        for (std::size_t w = 0; w < _words.size(); ++w) {
+            if ((_words[w] & other._words[w]) != 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    void IntersectWith(const LineMask& other)
+    {
+        for (std::size_t w = 0; w < _words.size(); ++w) {
+            _words[w] &= other._words[w];
+        }
+    }
+    std::vector<int> Indexes() const
+    {
+        std::vector<int> result;
+        for (std::size_t w = 0; w < _words.size(); ++w) {
+            for (std::uint64_t bits = _words[w]; bits != 0; bits &= bits - 1) {
+                result.push_back(static_cast<int>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))));
+            }
+        }
+        return result;
+    }
+    std::size_t Count() const
+    {
+        std::size_t n = 0;
+        for (std::uint64_t word : _words) {
+            n += static_cast<std::size_t>(__builtin_popcountll(word));
+        }
+        return n;
+    }
+
+private:
+    std::vector<std::uint64_t> _words;
+};
+
+// The cells whose walkability a found path depends on: every cell it runs through and, for each diagonal step,
+// the two cells beside it (a diagonal step needs both). A line that blocks none of them leaves the path open.
+CellSet PathDependence(const std::vector<GridPoint>& path)
+{
+    CellSet cells;
+    bool first = true;
+    GridPoint previous;
+    auto visit = [&](int x, int y) {
+        if (!first && x != previous.x && y != previous.y) {
+            cells.set(CellIndex(previous.x, y));
+            cells.set(CellIndex(x, previous.y));
+        }
+        cells.set(CellIndex(x, y));
+        previous = {x, y};
+        first = false;
+    };
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        Utils::SetLineBetweenTwoPointsOnBoard(path[i - 1].x, path[i - 1].y, path[i].x, path[i].y, visit);
+    }
+    if (path.size() == 1) {
+        cells.set(CellIndex(path[0].x, path[0].y));
+    }
+    return cells;
+}
+
+class Search {
+public:
+    Search(const LevelBoard& board, const CandidateSet& candidates, SolveResult& result)
+        : _board(board), _candidates(candidates.Lines), _result(result)
+    {
+    }
+
+    // The board after the chosen lines, with the hidden units paired when the level's bushes would be open
+    // once `target` lines are drawn.
+    std::unique_ptr<UnitsPathChecker> Evaluate(const std::vector<int>& chosen, int target)
+    {
+        ++_result.Evaluations;
+        auto checker = _board.NewChecker();
+        for (int i : chosen) {
+            checker->SetNotWalkable(_candidates[i].Start, _candidates[i].End);
+        }
+        if (_board.BushesCanOpen() && target >= _board.Level().UnitsInBushsFeatureConfig->UncoverLineNum) {
+            checker->DiscoverHiddenUnits();
+        }
+        return checker;
+    }
+
+    bool Run(int lines, std::vector<int>& solution)
+    {
+        _target = lines;
+        _seen.clear();
+        std::vector<int> chosen;
+        if (Dfs(chosen)) {
+            solution = chosen;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    static std::uint64_t Key(std::vector<int> chosen)
+    {
+        std::sort(chosen.begin(), chosen.end());
+        std::uint64_t key = chosen.size();
+        for (int i : chosen) {
+            key = key * 1000003ULL + static_cast<std::uint64_t>(i) + 1;
+        }
+        return key;
+    }
+
+    LineMask Hitters(const CellSet& dependence) const
+    {
+        LineMask mask(_candidates.size());
+        for (std::size_t i = 0; i < _candidates.size(); ++i) {
+            if ((_candidates[i].Cells & dependence).any()) {
+                mask.Set(i);
+            }
+        }
+        return mask;
+    }
+
+    bool Dfs(std::vector<int>& chosen)
+    {
+        const auto checker = Evaluate(chosen, _target);
+        std::vector<LineMask> hitters;
+        for (const PathCheckUnitsPair& pair : checker->pathsResult) {
+            if (pair.hasPath()) {
+                hitters.push_back(Hitters(PathDependence(*pair.Path)));
+            }
+        }
+        if (hitters.empty()) {
+            return true;
+        }
+        const int remaining = _target - static_cast<int>(chosen.size());
+        if (remaining <= 0) {
+            return false;
+        }
+        std::sort(hitters.begin(), hitters.end(),
+                  [](const LineMask& a, const LineMask& b) { return a.Count() < b.Count(); });
+        if (hitters.front().Count() == 0 || DisjointCount(hitters) > remaining) {
+            return false;
+        }
+        LineMask branch = hitters.front();
+        if (remaining == 1) {
+            for (const LineMask& other : hitters) {
+                branch.IntersectWith(other);
+            }
+        }
+        for (int i : branch.Indexes()) {
+            chosen.push_back(i);
+            if (_seen.insert(Key(chosen)).second && Dfs(chosen)) {
+                return true;
+            }
+            chosen.pop_back();
+        }
+        return false;
+    }
+
+    // A lower bound on the lines still needed: paths that no single line can touch together each need one.
+    static int DisjointCount(const std::vector<LineMask>& hitters)
+    {
+        int count = 0;
+        std::vector<const LineMask*> picked;
+        for (const LineMask& mask : hitters) {
+            if (std::none_of(picked.begin(), picked.end(), [&](const LineMask* p) { return p->Intersects(mask); })) {
+                picked.push_back(&mask);
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    const LevelBoard& _board;
+    const std::vector<CandidateLine>& _candidates;
+    SolveResult& _result;
+    int _target = 0;
+    std::unordered_set<std::uint64_t> _seen;
+};
+
+int CountConnected(const UnitsPathChecker& checker)
+{
+    return static_cast<int>(std::count_if(checker.pathsResult.begin(), checker.pathsResult.end(),
+                                          [](const PathCheckUnitsPair& pair) { return pair.hasPath(); }));
+}
+
+} // namespace
+
+SolveResult Solve(const LevelBoard& board, const SolveSettings& settings)
+{
+    const auto started = std::chrono::steady_clock::now();
+    SolveResult result;
+    const CandidateSet candidates = FindCandidateLines(board);
+    result.WallPoints = candidates.WallPoints;
+    result.DrawableLines = candidates.Drawable;
+    result.CandidateLines = static_cast<int>(candidates.Lines.size());
+
+    Search search(board, candidates, result);
+    const int maxLines = settings.MaxLines >= 0 ? settings.MaxLines : board.Level().LineCount;
+    for (int lines = 0; lines <= maxLines && !result.Solved; ++lines) {
+        std::vector<int> solution;
+        if (search.Run(lines, solution)) {
+            result.Solved = true;
+            for (int i : solution) {
+                const CandidateLine& line = candidates.Lines[i];
+                result.Lines.push_back({line.Start.x, line.Start.y, line.End.x, line.End.y});
+            }
+        }
+    }
+    if (settings.CountHelpfulLines) {
+        const std::vector<int> none;
+        const int before = CountConnected(*search.Evaluate(none, 1));
+        const std::int64_t evaluations = result.Evaluations;
+        result.HelpfulLines = 0;
+        for (int i = 0; i < static_cast<int>(candidates.Lines.size()); ++i) {
+            if (CountConnected(*search.Evaluate({i}, 1)) < before) {
+                ++result.HelpfulLines;
+            }
+        }
+        result.Evaluations = evaluations;
+    }
+    result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return result;
+}
+
+} // namespace LevelTool

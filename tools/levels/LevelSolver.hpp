@@ -1,0 +1,37 @@
+#pragma once
+
+#include "game/board/LevelsConfigs.hpp"
+#include "levels/CandidateLines.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace LevelTool {
+
+class LevelBoard;
+
+struct SolveSettings {
+    /// Most lines to try; below 0: the level's LineCount.
+    int MaxLines = -1;
+    /// Also count the single lines that help (a pass over every candidate line).
+    bool CountHelpfulLines = false;
+};
+
+struct SolveResult {
+    bool Solved = false;
+    /// The smallest winning set found, in an order that wins when drawn (empty when the board starts cut off).
+    std::vector<LevelLineObstacleConfig> Lines;
+    int WallPoints = 0;
+    int DrawableLines = 0;   ///< kept lines between wall points
+    int CandidateLines = 0;  ///< after dropping lines that block no more than another one
+    std::int64_t Evaluations = 0;  ///< boards built and checked by the path checker during the search
+    int HelpfulLines = -1;   ///< candidate lines that, drawn first, cut at least one zombie from a human
+    double Seconds = 0;
+};
+
+/// Finds the fewest lines that win the level under the game's rules: every line kept by the line rules, the
+/// board judged by the game's path checker, the bushes opening at UncoverLineNum. Iterative deepening; at each
+/// board only lines that touch a current zombie path are tried (a way that no line touches stays open).
+SolveResult Solve(const LevelBoard& board, const SolveSettings& settings = {});
+
+} // namespace LevelTool

@@ -1,0 +1,64 @@
+#include "SinkOptions.hpp"
+#include "SinkServer.hpp"
+
+#include "core/analytics/BuildSettings.hpp"
+
+#include <csignal>
+#include <exception>
+#include <iostream>
+#include <pthread.h>
+#include <thread>
+
+namespace {
+
+int DefaultPort(const Sink::SinkOptions& options)
+{
+    std::filesystem::path file = options.settingsFile.value_or(FENCELINE_DEFAULT_BUILD_SETTINGS);
+    return Quillhaven::QuillCore::AnalyticsSystem::BuildSettings::LoadFile(file).LocalSinkPort;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Sink::SinkOptions options;
+    try {
+        options = Sink::ParseSinkOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::invalid_argument& error) {
+        std::cerr << "fenceline-sink: " << error.what() << "\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << Sink::SinkUsage();
+        return 0;
+    }
+
+    // Ctrl-C and SIGTERM are taken by a thread of ours, so the server stops cleanly between requests.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    try {
+        Sink::SinkServerSettings settings;
+        settings.port = options.port ? *options.port : DefaultPort(options);
+        settings.out = options.out;
+        settings.failEvery = options.failEvery;
+        settings.printLine = [](const std::string& line) { std::cout << line << std::endl; };
+        Sink::SinkServer server(settings);
+        std::cout << "fenceline-sink listening on " << server.BaseUrl() << std::endl;
+
+        std::thread([&server, signals] {
+            int received = 0;
+            sigwait(&signals, &received);
+            server.Stop();
+        }).detach();
+        server.Run();
+        std::cout << "fenceline-sink stopped after " << server.RequestCount() << " requests" << std::endl;
+    } catch (const std::exception& error) {
+        std::cerr << "fenceline-sink: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
