@@ -14,6 +14,7 @@ constexpr double Sqrt2 = 1.41421356237309504880;
 constexpr int NotInHeap = -1;
 constexpr int Closed = -2;
 constexpr std::uint64_t AllBits = ~std::uint64_t{0};
+constexpr long long MaxRootTable = 1 << 14;
 
 double OctileDistance(int dx, int dy)
 {
@@ -95,20 +96,30 @@ JumpPointSearch::JumpPointSearch(const StaticGrid& grid)
     _goalRows.assign(rowMasks, 0);
     _goalColumns.assign(columnMasks, 0);
     _goals.reserve(16);
+    // Square roots of every squared distance on a small grid: the heuristic is taken for every node
+    // considered, and a root costs more than the rest of that work.
+    const long long maxSquared = static_cast<long long>(_width - 1) * (_width - 1) +
+                                 static_cast<long long>(_height - 1) * (_height - 1);
+    if (maxSquared < MaxRootTable) {
+        _roots.resize(static_cast<std::size_t>(maxSquared) + 1);
+        for (std::size_t i = 0; i < _roots.size(); ++i) {
+            _roots[i] = std::sqrt(static_cast<double>(i));
+        }
+    }
 }
 
 double JumpPointSearch::Heuristic(int x, int y) const
 {
     // The nearest end still to reach: a minimum of consistent estimates is itself consistent.
-    double best = std::numeric_limits<double>::infinity();
+    long long best = std::numeric_limits<long long>::max();
     for (const Goal& goal : _goals) {
         if (goal.open) {
-            const double dx = goal.point.x - x;
-            const double dy = goal.point.y - y;
+            const long long dx = goal.point.x - x;
+            const long long dy = goal.point.y - y;
             best = std::min(best, dx * dx + dy * dy);
         }
     }
-    return std::sqrt(best);
+    return best < static_cast<long long>(_roots.size()) ? _roots[best] : std::sqrt(static_cast<double>(best));
 }
 
 void JumpPointSearch::Reset(GridPoint start, GridPoint end)
@@ -228,9 +239,10 @@ void JumpPointSearch::Reached(int index)
 void JumpPointSearch::Rekey()
 {
     // The heuristic now aims at the remaining ends; every open estimate is renewed and the heap rebuilt.
-    for (int index : _heap) {
-        Node& node = _nodes[index];
+    for (HeapEntry& entry : _heap) {
+        Node& node = _nodes[entry.index];
         node.f = node.g + Heuristic(node.x, node.y);
+        entry.f = node.f;
     }
     for (int position = static_cast<int>(_heap.size()) / 2 - 1; position >= 0; --position) {
         SiftDown(position);
@@ -349,7 +361,7 @@ void JumpPointSearch::Consider(int from, int x, int y)
     if (node.heapIndex == NotInHeap) {
         Push(index);
     } else {
-        SiftUp(node.heapIndex);
+        Update(index);
     }
 }
 
@@ -437,29 +449,35 @@ void JumpPointSearch::RefreshForcedMasks()
     }
 }
 
-bool JumpPointSearch::Before(int a, int b) const
+bool JumpPointSearch::Before(const HeapEntry& a, const HeapEntry& b)
 {
-    const Node& na = _nodes[a];
-    const Node& nb = _nodes[b];
-    // Among equal estimates the node further along goes first: it is the one nearer the end.
-    return na.f < nb.f || (na.f == nb.f && na.g > nb.g);
+    // Among equal estimates the entry further along goes first: it is the one nearer the end.
+    return a.f < b.f || (a.f == b.f && a.g > b.g);
 }
 
 void JumpPointSearch::Push(int index)
 {
-    _nodes[index].heapIndex = static_cast<int>(_heap.size());
-    _heap.push_back(index);
+    const Node& node = _nodes[index];
+    _heap.push_back({node.f, node.g, index});
     SiftUp(static_cast<int>(_heap.size()) - 1);
+}
+
+void JumpPointSearch::Update(int index)
+{
+    const Node& node = _nodes[index];
+    HeapEntry& entry = _heap[node.heapIndex];
+    entry.f = node.f;
+    entry.g = node.g;
+    SiftUp(node.heapIndex);
 }
 
 int JumpPointSearch::Pop()
 {
-    const int top = _heap.front();
-    const int last = _heap.back();
+    const int top = _heap.front().index;
+    const HeapEntry last = _heap.back();
     _heap.pop_back();
     if (!_heap.empty()) {
         _heap.front() = last;
-        _nodes[last].heapIndex = 0;
         SiftDown(0);
     }
     _nodes[top].heapIndex = Closed;
@@ -468,25 +486,24 @@ int JumpPointSearch::Pop()
 
 void JumpPointSearch::SiftUp(int position)
 {
-    const int item = _heap[position];
+    const HeapEntry item = _heap[position];
     while (position > 0) {
         const int parentPosition = (position - 1) / 2;
-        const int parent = _heap[parentPosition];
-        if (!Before(item, parent)) {
+        if (!Before(item, _heap[parentPosition])) {
             break;
         }
-        _heap[position] = parent;
-        _nodes[parent].heapIndex = position;
+        _heap[position] = _heap[parentPosition];
+        _nodes[_heap[position].index].heapIndex = position;
         position = parentPosition;
     }
     _heap[position] = item;
-    _nodes[item].heapIndex = position;
+    _nodes[item.index].heapIndex = position;
 }
 
 void JumpPointSearch::SiftDown(int position)
 {
     const int count = static_cast<int>(_heap.size());
-    const int item = _heap[position];
+    const HeapEntry item = _heap[position];
     for (;;) {
         int child = 2 * position + 1;
         if (child >= count) {
@@ -499,11 +516,11 @@ void JumpPointSearch::SiftDown(int position)
             break;
         }
         _heap[position] = _heap[child];
-        _nodes[_heap[position]].heapIndex = position;
+        _nodes[_heap[position].index].heapIndex = position;
         position = child;
     }
     _heap[position] = item;
-    _nodes[item].heapIndex = position;
+    _nodes[item.index].heapIndex = position;
 }
 
 double PathLength(const std::vector<GridPoint>& path)

@@ -52,6 +52,11 @@ private:
         double g = 0;
         double f = 0;
     };
+    struct HeapEntry {
+        double f;
+        double g;
+        int index;
+    };
     struct Goal {
         GridPoint point;
         std::vector<GridPoint>* path;
@@ -75,8 +80,9 @@ private:
     int ScanDown(int x, int y) const;
     void RefreshForcedMasks();
     bool Walkable(int x, int y) const { return _grid.IsWalkableAt(x, y); }
-    bool Before(int a, int b) const;
+    static bool Before(const HeapEntry& a, const HeapEntry& b);
     void Push(int index);
+    void Update(int index);
     int Pop();
     void SiftUp(int position);
     void SiftDown(int position);
@@ -85,7 +91,7 @@ private:
     int _width;
     int _height;
     std::vector<Node> _nodes;
-    std::vector<int> _heap;
+    std::vector<HeapEntry> _heap;
     std::uint32_t _generation = 0;
     // Where straight rays must stop: for a forced turn (per row and direction, per column and direction;
     // derived from the grid and rebuilt when its version moves on) and at the ends of the current search.
@@ -97,6 +103,7 @@ private:
     std::vector<std::uint64_t> _goalRows;
     std::vector<std::uint64_t> _goalColumns;
     std::vector<Goal> _goals;
+    std::vector<double> _roots;
     int _openGoals = 0;
     GridPoint _start;
     GridPoint _end;

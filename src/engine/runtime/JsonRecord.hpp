@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -102,7 +105,27 @@ void ReadValue(const nlohmann::json& value, T& out)
             throw FieldError("", std::string("expected true or false, found ") + value.type_name());
         }
         out = value.get<bool>();
-    } else if constexpr (std::is_arithmetic_v<T>) {
+    } else if constexpr (std::is_integral_v<T>) {
+        // Whole numbers only, and only those the field can hold: 1e20 or 2.5 in an int field is bad data,
+        // not something to wrap or truncate silently.
+        bool whole = value.is_number_integer() ||
+                     (value.is_number_float() && std::trunc(value.get<double>()) == value.get<double>());
+        if (!whole) {
+            throw FieldError("", std::string("expected a whole number, found ") +
+                                     (value.is_number() ? value.dump() : value.type_name()));
+        }
+        bool fits = value.is_number_unsigned()
+                        ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+                    : value.is_number_integer()
+                        ? value.get<std::int64_t>() >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+                              (std::is_unsigned_v<T> || value.get<std::int64_t>() <= static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+                        : value.get<double>() >= static_cast<double>(std::numeric_limits<T>::min()) &&
+                              value.get<double>() <= static_cast<double>(std::numeric_limits<T>::max());
+        if (!fits) {
+            throw FieldError("", "the number " + value.dump() + " is out of range");
+        }
+        out = value.get<T>();
+    } else if constexpr (std::is_floating_point_v<T>) {
         if (!value.is_number()) {
             throw FieldError("", std::string("expected a number, found ") + value.type_name());
         }

@@ -16,26 +16,6 @@ constexpr double FadeInSeconds = 0.5;
 constexpr double FadeOutSeconds = 0.5;
 constexpr double QuickHideSeconds = 0.01;
 
-bool ParseEase(std::string_view name, Engine::Ease& ease)
-{
-    using Engine::Ease;
-    static constexpr std::array<std::pair<std::string_view, Ease>, 17> names{{
-        {"Linear", Ease::Linear},       {"InSine", Ease::InSine},         {"OutSine", Ease::OutSine},
-        {"InOutSine", Ease::InOutSine}, {"InQuad", Ease::InQuad},         {"OutQuad", Ease::OutQuad},
-        {"InOutQuad", Ease::InOutQuad}, {"InCubic", Ease::InCubic},       {"OutCubic", Ease::OutCubic},
-        {"InOutCubic", Ease::InOutCubic}, {"InQuart", Ease::InQuart},     {"OutQuart", Ease::OutQuart},
-        {"InOutQuart", Ease::InOutQuart}, {"InBack", Ease::InBack},       {"OutBack", Ease::OutBack},
-        {"InOutBack", Ease::InOutBack}, {"OutBounce", Ease::OutBounce},
-    }};
-    for (const auto& [key, value] : names) {
-        if (key == name) {
-            ease = value;
-            return true;
-        }
-    }
-    return false;
-}
-
 void SetRenderersEnabled(Engine::GameObject& object, bool enabled)
 {
     for (const auto& component : object.Components()) {
@@ -66,7 +46,9 @@ void Unit::Deserialize(const Engine::TemplateFields& fields)
     fields.Read("_loseAnimation", _loseAnimation);
     std::string ease;
     fields.Read("_easeIndicator", ease);
-    if (!ease.empty() && !ParseEase(ease, _easeIndicator)) {
+    if (auto parsed = Engine::EaseFromName(ease)) {
+        _easeIndicator = *parsed;
+    } else if (!ease.empty()) {
         fields.Report("_easeIndicator", "unknown easing \"" + ease + "\"");
     }
 }

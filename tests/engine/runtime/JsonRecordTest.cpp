@@ -42,6 +42,7 @@ TEST(JsonRecord, FillsFieldsByNameAndIgnoresUnknownKeys)
     ASSERT_TRUE(bag.Extra.has_value());
     EXPECT_EQ(bag.Extra->X, 4);
     EXPECT_EQ(bag.Names, (std::vector<std::string>{"n"}));
+    EXPECT_EQ(ParseRecord<Bag>(R"({"Points": [{"X": 2.0, "Y": -2147483648}]})", "bag").Points[0].Y, -2147483648);
 }
 
 TEST(JsonRecord, AbsentAndNullKeysGiveDefaults)
@@ -80,9 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadCase{"{\n  \"Id\": \"a\",\n  \"Flag\" true\n}", "line 3, column 13"},
                       BadCase{"", "line 1, column 1"}, BadCase{"{\"Id\": \"a\"", "line 1"},
                       BadCase{R"({"Id": 5})", "at Id: expected a text"},
-                      BadCase{R"({"Points": [{"X": 1}, {"X": "two"}]})", "at Points[1].X: expected a number"},
+                      BadCase{R"({"Points": [{"X": 1}, {"X": "two"}]})", "at Points[1].X: expected a whole number, found string"},
                       BadCase{R"({"Extra": [1]})", "at Extra: expected an object"},
                       BadCase{R"({"Flag": 1})", "at Flag: expected true or false"},
-                      BadCase{"[1, 2]", "expected an object"}));
+                      BadCase{"[1, 2]", "expected an object"},
+                      BadCase{R"({"Points": [{"X": 1e20}]})", "at Points[0].X: the number"},
+                      BadCase{R"({"Points": [{"X": 3000000000}]})", "out of range"},
+                      BadCase{R"({"Points": [{"Y": 2.5}]})", "expected a whole number"}));
 
 } // namespace
