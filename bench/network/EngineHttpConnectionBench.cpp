@@ -1,5 +1,7 @@
 // 1,000 small POSTs over one loopback keep-alive connection: through EngineHttpConnection with frames
-// pumped as fast as possible, and with a blocking libcurl easy handle as the baseline.
+// pumped as fast as possible, and with a blocking libcurl easy handle as the baseline. The bare facility
+// (engine web requests without the message layer) is measured too, to tell the two layers' costs apart.
+// Busy pumping competes for CPU with the server thread, so run it on an otherwise quiet machine.
 
 #include "common/http/LoopbackServer.hpp"
 #include "core/network/EngineHttpConnection.hpp"

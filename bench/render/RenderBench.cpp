@@ -25,8 +25,8 @@ using namespace Engine;
 
 namespace {
 
-const int kSprites = std::getenv("NS") ? std::atoi(std::getenv("NS")) : 300;
-const int kLabels = std::getenv("NL") ? std::atoi(std::getenv("NL")) : 30;
+constexpr int kSprites = 300;
+constexpr int kLabels = 30;
 
 // Pictures with some detail, like the game's units and walls: a body, a head and a shadow.
 std::string UnitSvg(const std::string& body, const std::string& head)

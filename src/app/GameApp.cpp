@@ -1,15 +1,28 @@
 #include "app/GameApp.hpp"
 
+#include "app/StartOptions.hpp"
+#include "app/scenes/GameScenes.hpp"
+#include "app/screens/SafeScreenHelper.hpp"
+#include "engine/audio/AudioSystem.hpp"
+#include "engine/platform/advertising/AdvertisingSdk.hpp"
+#include "engine/render/Window.hpp"
 #include "engine/runtime/Console.hpp"
 #include "engine/runtime/Runtime.hpp"
+#include "engine/ui/Presentation.hpp"
+#include "engine/web/WebRequestSystem.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 namespace {
+
+/// Exit code for a run refused because of its command line (as for flags that do not parse).
+constexpr int kUsageExitCode = 2;
 
 std::atomic<bool> g_stopRequested{false};
 
@@ -45,6 +58,30 @@ void RunRealTime(Engine::Runtime& runtime)
     }
 }
 
+/// The window (or off-screen surface), input, audio, web requests and the advertising SDK.
+void AddPlatform(Engine::Runtime& runtime, const GameOptions& options)
+{
+    Engine::UI::PresentationSettings presentation;
+    presentation.headless = options.headless;
+    presentation.keepLastFrame = options.screenshot.has_value();
+    Engine::UI::Presentation added = Engine::UI::AddPresentation(runtime, presentation);
+    if (options.safeArea) {
+        const std::vector<int>& insets = *options.safeArea;
+        added.window.SetSafeAreaInsets({static_cast<float>(insets[0]), static_cast<float>(insets[1]),
+                                        static_cast<float>(insets[2]), static_cast<float>(insets[3])});
+        SafeScreenHelper::SetSimulatedPhone(true);
+    }
+
+    Engine::Audio::AudioSettings audio;
+    if (options.headless) {
+        audio.driver = "dummy";
+    }
+    runtime.AddSystem(std::make_shared<Engine::Audio::AudioSystem>(runtime, audio));
+    runtime.AddSystem(std::make_shared<Engine::Web::WebRequestSystem>());
+    runtime.AddSystem(std::make_shared<Engine::Platform::AdvertisingSdk>(
+        runtime, Engine::Platform::AdvertisingSdkSettings{.dataDir = runtime.DataDir()}));
+}
+
 } // namespace
 
 std::filesystem::path DefaultDataDir()
@@ -60,6 +97,13 @@ std::filesystem::path DefaultDataDir()
 
 int RunGame(const GameOptions& options)
 {
+    std::string error;
+    std::optional<ScenesEnum> startScene = StartScene(options.scene, error);
+    if (!startScene) {
+        std::fprintf(stderr, "fenceline: %s\n", error.c_str());
+        return kUsageExitCode;
+    }
+
     Engine::RuntimeSettings settings;
     settings.assetRoots = AssetRoots();
     settings.dataDir = options.dataDir.value_or(DefaultDataDir());
@@ -69,10 +113,18 @@ int RunGame(const GameOptions& options)
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
-    // Until the game's scenes exist the program runs one empty scene.
-    runtime.RegisterScene("Empty", [](Engine::Runtime&) {});
-    runtime.LoadScene(options.scene.value_or("Empty"));
+    AddPlatform(runtime, options);
+    RegisterGameComponents(runtime);
+    RegisterGameScenes(runtime);
 
+    if (options.level) {
+        if (std::string levelError = ApplyLevelOption(runtime, *options.level); !levelError.empty()) {
+            std::fprintf(stderr, "fenceline: %s\n", levelError.c_str());
+            return kUsageExitCode;
+        }
+    }
+
+    LoadScene(runtime, *startScene);
     if (options.frames) {
         for (int i = 0; i < *options.frames && !runtime.QuitRequested() && !g_stopRequested; ++i) {
             runtime.Step(1.0 / 60.0);
@@ -80,6 +132,14 @@ int RunGame(const GameOptions& options)
     } else {
         RunRealTime(runtime);
     }
+
+    bool screenshotWritten = true;
+    if (options.screenshot && runtime.ExitCode() == 0) {
+        screenshotWritten = Engine::UI::SaveScreenshot(runtime, *options.screenshot);
+    }
     runtime.Shutdown();
-    return runtime.ExitCode();
+    if (runtime.ExitCode() != 0) {
+        return runtime.ExitCode();
+    }
+    return screenshotWritten ? 0 : 1;
 }

@@ -18,7 +18,7 @@ CellSet ThickLineCells(GridPoint start, GridPoint end)
     return cells;
 }
 
-CandidateSet FindCandidateLines(const LevelBoard& board)
+CandidateSet FindCandidateLines(const LevelBoard& board, const ColumnRange& columns)
 {
     const UnitsPathChecker& walls = board.Board();
     struct WallPoint {
@@ -46,19 +46,21 @@ CandidateSet FindCandidateLines(const LevelBoard& board)
     std::map<std::pair<int, int>, std::vector<CandidateLine>> groups;
     for (const WallPoint& from : points) {
         for (const WallPoint& to : points) {
-            if (from.wall == to.wall || LineRules::LineLength(from.point, to.point) < LineRules::MinLineLength) {
+            if (from.wall == to.wall || LineRules::LineLength(from.point, to.point) < LineRules::MinLineLength ||
+                from.point.x < columns.First || from.point.x > columns.Last || to.point.x < columns.First ||
+                to.point.x > columns.Last) {
                 continue;
             }
             const LineRules::Cut cut = LineRules::CutWalk(to.point, from.point, to.point, from.wall, obstacle, unit);
             if (!cut.HitWall || cut.HitWallPosition != to.point) {
                 continue;
             }
-            ++result.Drawable;
             CandidateLine line{from.point, to.point, from.wall, to.wall, ThickLineCells(from.point, to.point)};
             line.Cells &= ~wallCells;
             if (line.Cells.none()) {
                 continue;
             }
+            result.Drawable.push_back(line);
             groups[{std::min(from.wall, to.wall), std::max(from.wall, to.wall)}].push_back(std::move(line));
         }
     }
@@ -82,6 +84,9 @@ CandidateSet FindCandidateLines(const LevelBoard& board)
     }
     std::stable_sort(result.Lines.begin(), result.Lines.end(), [](const CandidateLine& a, const CandidateLine& b) {
         return a.Cells.count() > b.Cells.count();
+    });
+    std::stable_sort(result.Drawable.begin(), result.Drawable.end(), [](const CandidateLine& a, const CandidateLine& b) {
+        return LineRules::LineLength(a.Start, a.End) < LineRules::LineLength(b.Start, b.End);
     });
     return result;
 }

@@ -27,14 +27,23 @@ struct CandidateLine {
 
 struct CandidateSet {
     std::vector<CandidateLine> Lines;  ///< distinct, none blocking only a subset of another's cells
+    std::vector<CandidateLine> Drawable;  ///< every kept line between two wall points, shortest first
     int WallPoints = 0;
-    int Drawable = 0;  ///< every kept line between two wall points, before duplicates were dropped
 };
+
+/// Columns both ends of a line must lie in (the intro tutorial rejects other lines).
+struct ColumnRange {
+    int First = 0;
+    int Last = GameConstants::GridW - 1;
+};
+
+/// The intro tutorial level accepts only lines whose ends lie in these columns.
+inline constexpr ColumnRange IntroTutorialColumns{10, 22};
 
 /// Every line from a wall point to a wall point of another wall that the line rules keep. Lines that block
 /// the same cells as another, or only some of another's cells, are dropped: blocking more never opens a way,
 /// so the bigger line serves wherever the smaller one would. Ordered by the number of cells, largest first.
-CandidateSet FindCandidateLines(const LevelBoard& board);
+CandidateSet FindCandidateLines(const LevelBoard& board, const ColumnRange& columns = {});
 
 /// The cells of the thick line from `start` to `end` (clamped to the board as the checker clamps it).
 CellSet ThickLineCells(GridPoint start, GridPoint end);

@@ -2,6 +2,7 @@
 
 #include "engine/runtime/Resources.hpp"
 #include "game/board/GameConstants.hpp"
+#include "levels/CandidateLines.hpp"
 #include "levels/LevelBoard.hpp"
 #include "levels/LineJudge.hpp"
 
@@ -14,8 +15,8 @@ namespace LevelTool {
 
 namespace {
 
-constexpr int IntroFirstColumn = 10;
-constexpr int IntroLastColumn = 22;
+constexpr int IntroFirstColumn = IntroTutorialColumns.First;
+constexpr int IntroLastColumn = IntroTutorialColumns.Last;
 
 bool OnBoard(int x, int y) { return x >= 0 && y >= 0 && x < GameConstants::GridW && y < GameConstants::GridH; }
 

@@ -1,5 +1,6 @@
 #include "levels/LevelSolver.hpp"
 
+#include "game/board/LineRules.hpp"
 #include "game/board/Utils.hpp"
 #include "levels/LevelBoard.hpp"
 
@@ -27,6 +28,12 @@ public:
             }
         }
         return false;
+    }
+    void UniteWith(const LineMask& other)
+    {
+        for (std::size_t w = 0; w < _words.size(); ++w) {
+            _words[w] |= other._words[w];
+        }
     }
     void IntersectWith(const LineMask& other)
     {
@@ -85,8 +92,18 @@ CellSet PathDependence(const std::vector<GridPoint>& path)
 class Search {
 public:
     Search(const LevelBoard& board, const CandidateSet& candidates, SolveResult& result)
-        : _board(board), _candidates(candidates.Lines), _result(result)
+        : _board(board), _candidates(candidates.Lines), _result(result), _byCell(CellSet().size())
     {
+        for (LineMask& mask : _byCell) {
+            mask = LineMask(_candidates.size());
+        }
+        for (std::size_t i = 0; i < _candidates.size(); ++i) {
+            for (std::size_t cell = 0; cell < _byCell.size(); ++cell) {
+                if (_candidates[i].Cells.test(cell)) {
+                    _byCell[cell].Set(i);
+                }
+            }
+        }
     }
 
     // The board after the chosen lines, with the hidden units paired when the level's bushes would be open
@@ -130,23 +147,26 @@ private:
     LineMask Hitters(const CellSet& dependence) const
     {
         LineMask mask(_candidates.size());
-        for (std::size_t i = 0; i < _candidates.size(); ++i) {
-            if ((_candidates[i].Cells & dependence).any()) {
-                mask.Set(i);
-            }
+        for (std::size_t cell = dependence._Find_first(); cell < dependence.size(); cell = dependence._Find_next(cell)) {
+            mask.UniteWith(_byCell[cell]);
         }
         return mask;
     }
 
-    bool Dfs(std::vector<int>& chosen)
+    std::vector<LineMask> OpenPathHitters(const UnitsPathChecker& checker) const
     {
-        const auto checker = Evaluate(chosen, _target);
         std::vector<LineMask> hitters;
-        for (const PathCheckUnitsPair& pair : checker->pathsResult) {
+        for (const PathCheckUnitsPair& pair : checker.pathsResult) {
             if (pair.hasPath()) {
                 hitters.push_back(Hitters(PathDependence(*pair.Path)));
             }
         }
+        return hitters;
+    }
+
+    bool Dfs(std::vector<int>& chosen)
+    {
+        std::vector<LineMask> hitters = OpenPathHitters(*Evaluate(chosen, _target));
         if (hitters.empty()) {
             return true;
         }
@@ -159,16 +179,40 @@ private:
         if (hitters.front().Count() == 0 || DisjointCount(hitters) > remaining) {
             return false;
         }
-        LineMask branch = hitters.front();
         if (remaining == 1) {
-            for (const LineMask& other : hitters) {
-                branch.IntersectWith(other);
-            }
+            return LastLine(chosen, std::move(hitters));
         }
-        for (int i : branch.Indexes()) {
+        for (int i : hitters.front().Indexes()) {
             chosen.push_back(i);
             if (_seen.insert(Key(chosen)).second && Dfs(chosen)) {
                 return true;
+            }
+            chosen.pop_back();
+        }
+        return false;
+    }
+
+    // The last line must cut every way that is open now, and every way found open after another last line
+    // was tried: those boards block more than this one, so their open ways are open here too.
+    bool LastLine(std::vector<int>& chosen, std::vector<LineMask> mustHit)
+    {
+        LineMask branch = mustHit.front();
+        for (const LineMask& other : mustHit) {
+            branch.IntersectWith(other);
+        }
+        for (int i : branch.Indexes()) {
+            if (std::any_of(mustHit.begin(), mustHit.end(), [i](const LineMask& m) { return !m.Test(static_cast<std::size_t>(i)); })) {
+                continue;
+            }
+            chosen.push_back(i);
+            if (_seen.insert(Key(chosen)).second) {
+                std::vector<LineMask> open = OpenPathHitters(*Evaluate(chosen, _target));
+                if (open.empty()) {
+                    return true;
+                }
+                for (LineMask& mask : open) {
+                    mustHit.push_back(std::move(mask));
+                }
             }
             chosen.pop_back();
         }
@@ -194,6 +238,7 @@ private:
     SolveResult& _result;
     int _target = 0;
     std::unordered_set<std::uint64_t> _seen;
+    std::vector<LineMask> _byCell;  // the candidates that block each cell
 };
 
 int CountConnected(const UnitsPathChecker& checker)
@@ -202,15 +247,55 @@ int CountConnected(const UnitsPathChecker& checker)
                                           [](const PathCheckUnitsPair& pair) { return pair.hasPath(); }));
 }
 
+bool Wins(const LevelBoard& board, const std::vector<LevelLineObstacleConfig>& lines)
+{
+    PlayState state;
+    state.Checker = board.NewChecker();
+    if (state.CutOff()) {
+        return true;
+    }
+    for (const LevelLineObstacleConfig& line : lines) {
+        PlayLine(board, state, line);
+        if (state.CutOff()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Tidy(const LevelBoard& board, const CandidateSet& candidates, std::vector<LevelLineObstacleConfig>& lines)
+{
+    for (LevelLineObstacleConfig& line : lines) {
+        const GridPoint start{line.StartX, line.StartY};
+        const GridPoint end{line.EndX, line.EndY};
+        const int length = LineRules::LineLength(start, end);
+        const CellSet cells = ThickLineCells(start, end);
+        for (const CandidateLine& shorter : candidates.Drawable) {
+            if (LineRules::LineLength(shorter.Start, shorter.End) >= length) {
+                break;
+            }
+            if ((shorter.Cells & cells).none()) {
+                continue;
+            }
+            const LevelLineObstacleConfig kept = line;
+            line = {shorter.Start.x, shorter.Start.y, shorter.End.x, shorter.End.y};
+            if (Wins(board, lines)) {
+                break;
+            }
+            line = kept;
+        }
+    }
+}
+
 } // namespace
 
 SolveResult Solve(const LevelBoard& board, const SolveSettings& settings)
 {
     const auto started = std::chrono::steady_clock::now();
     SolveResult result;
-    const CandidateSet candidates = FindCandidateLines(board);
+    const CandidateSet candidates = FindCandidateLines(board, settings.Columns);
     result.WallPoints = candidates.WallPoints;
-    result.DrawableLines = candidates.Drawable;
+    result.DrawableLines = static_cast<int>(candidates.Drawable.size());
     result.CandidateLines = static_cast<int>(candidates.Lines.size());
 
     Search search(board, candidates, result);
@@ -223,6 +308,7 @@ SolveResult Solve(const LevelBoard& board, const SolveSettings& settings)
                 const CandidateLine& line = candidates.Lines[i];
                 result.Lines.push_back({line.Start.x, line.Start.y, line.End.x, line.End.y});
             }
+            Tidy(board, candidates, result.Lines);
         }
     }
     if (settings.CountHelpfulLines) {

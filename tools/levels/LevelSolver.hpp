@@ -15,6 +15,8 @@ struct SolveSettings {
     int MaxLines = -1;
     /// Also count the single lines that help (a pass over every candidate line).
     bool CountHelpfulLines = false;
+    /// Only lines with both ends in these columns count (the intro tutorial's filter).
+    ColumnRange Columns;
 };
 
 struct SolveResult {
@@ -31,7 +33,9 @@ struct SolveResult {
 
 /// Finds the fewest lines that win the level under the game's rules: every line kept by the line rules, the
 /// board judged by the game's path checker, the bushes opening at UncoverLineNum. Iterative deepening; at each
-/// board only lines that touch a current zombie path are tried (a way that no line touches stays open).
+/// board only lines that touch a current zombie path are tried (a way that no line touches stays open). Each
+/// line of the answer is then swapped for the shortest drawable line that still wins in its place, so that the
+/// answer reads like a player's lines rather than the widest ones.
 SolveResult Solve(const LevelBoard& board, const SolveSettings& settings = {});
 
 } // namespace LevelTool

@@ -36,6 +36,9 @@ StatsTable CollectStats(Engine::Runtime& runtime, const LevelData& data)
             LevelBoard board(runtime, *level);
             SolveSettings settings;
             settings.CountHelpfulLines = true;
+            if (id == data.Chapters.IntroTutorialLevelId) {
+                settings.Columns = IntroTutorialColumns;
+            }
             const SolveResult result = Solve(board, settings);
             row.MinimumLines = result.Solved ? static_cast<int>(result.Lines.size()) : -1;
             row.Effort = result.Evaluations;

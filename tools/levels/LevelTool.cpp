@@ -150,6 +150,9 @@ int RunSolve(const Arguments& arguments, const LevelData& data, Engine::Runtime&
     SolveSettings settings;
     settings.MaxLines = arguments.maxLines;
     settings.CountHelpfulLines = true;
+    if (level.Id == data.Chapters.IntroTutorialLevelId) {
+        settings.Columns = IntroTutorialColumns;
+    }
     const SolveResult result = Solve(board, settings);
     const int limit = arguments.maxLines >= 0 ? arguments.maxLines : level.LineCount;
     if (result.Solved) {

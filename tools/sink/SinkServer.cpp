@@ -53,6 +53,12 @@ SinkServer::SinkServer(SinkServerSettings settings)
         res.status = answer.status;
         res.set_content(answer.body, "text/plain; charset=utf-8");
     };
+    // Port reuse would let a second sink share the port and take part of the traffic unnoticed; only a
+    // restart over connections still in TIME_WAIT is allowed.
+    _server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     _server->Get(".*", handler);
     _server->Post(".*", handler);
     _server->Put(".*", handler);

@@ -111,9 +111,7 @@ void SoundsManager::Init(GameModelService* modelService)
     if (modelService == nullptr) {
         throw std::invalid_argument("SoundsManager.Init needs the progress store (modelService)");
     }
-    GetRuntime().DontDestroyOnLoad(GetGameObject());
-    _i = this;
-
+    // The template is checked first, so that a manager that cannot start never becomes the instance.
     if (!_templateProblems.empty()) {
         throw StartupError("the \"SoundsManager\" template is wrong: " + _templateProblems.front());
     }
@@ -127,6 +125,8 @@ void SoundsManager::Init(GameModelService* modelService)
                                            SoundTypeName(data.type)));
         }
     }
+    GetRuntime().DontDestroyOnLoad(GetGameObject());
+    _i = this;
     for (int i = 0; i < SoundTypeCount; ++i) {
         auto type = static_cast<SoundType>(i);
         if (ClipsOf(type).empty()) {

@@ -30,13 +30,16 @@ std::string WriteAnalyticsEventBody(const IAnalyticsEvent& analyticsEvent, const
     nlohmann::ordered_json members = nlohmann::ordered_json::object();
     for (const AnalyticsEventParameter& parameter : analyticsEvent.EventParameters()) {
         std::string fullKey = parameter.GetFullKey();
-        if (members.contains(fullKey)) {
+        if (!members.emplace(fullKey, ToJson(parameter.value)).second) {
             Raise(ArgumentException(fmt::format("An item with the same key has already been added. Key: {0}", fullKey)));
         }
-        members.emplace(std::move(fullKey), ToJson(parameter.value));
     }
     nlohmann::ordered_json body = nlohmann::ordered_json::array();
     body.push_back(std::move(members));
+    // The JSON text is UTF-8 already; encoding it to bytes and decoding it again would only copy it twice.
+    if (serializer.Encoding() == Utils::TextEncoding::Utf8) {
+        return serializer.SerializeString(body);
+    }
     return Utils::DecodeText(serializer.Serialize(body), serializer.Encoding());
 }
 

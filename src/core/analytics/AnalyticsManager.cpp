@@ -82,9 +82,14 @@ QuillTasks::QuillTaskPtr<> AnalyticsManager::SendEvent(const IAnalyticsEventPtr&
 
         QuillTasks::QuillTaskPtr<> sent = _analyticsBackend->RegisterEvent(analyticsEvent);
         sent->Done([result]() mutable { result.Resolve(); });
-        sent->Fail([result, flogs = _flogsManager](const AggregateExceptionPtr& error) mutable {
+        // Weak: a request still in flight holds this handler, and the flogs manager holds the connection
+        // that holds the request; a strong reference would keep all of them alive for good.
+        sent->Fail([result, weakFlogs = std::weak_ptr<Flogs::IFlogsManager>(_flogsManager)](
+                       const AggregateExceptionPtr& error) mutable {
             auto failure = std::make_shared<AnalyticsFaliedToSendEventException>("Analytics backend failed to send event!", error);
-            SafeSendException(flogs, failure);
+            if (auto flogs = weakFlogs.lock()) {
+                SafeSendException(flogs, failure);
+            }
             result.SetError(failure);
         });
     } catch (...) {

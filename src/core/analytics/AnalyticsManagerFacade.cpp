@@ -41,10 +41,17 @@ QuillTasks::QuillTaskPtr<> AnalyticsManagerFacade::SendEvent(const QuillAnalytic
             Raise(ArgumentNullException::WithMessage("analyticsEventFacade can not be null!"));
         }
         QuillTasks::QuillTaskPtr<> sent = _analyticsManager->SendEvent(analyticsEventFacade->analyticsEvent());
-        sent->Fail([flogs](const AggregateExceptionPtr& error) { SendExceptionToFlogs(flogs, error); });
+        // Weak for the same reason as in the manager: pending handlers must not keep the transport alive.
+        std::weak_ptr<Flogs::IFlogsManager> weakFlogs = flogs;
+        auto report = [weakFlogs](const AggregateExceptionPtr& error) {
+            if (auto alive = weakFlogs.lock()) {
+                SendExceptionToFlogs(alive, error);
+            }
+        };
+        sent->Fail(report);
         sent->Done([result]() mutable { result.Resolve(); });
-        sent->Fail([flogs, result](const AggregateExceptionPtr& error) mutable {
-            SendExceptionToFlogs(flogs, error);
+        sent->Fail([report, result](const AggregateExceptionPtr& error) mutable {
+            report(error);
             result.SetError(error);
         });
     } catch (...) {

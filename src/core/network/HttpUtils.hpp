@@ -16,11 +16,6 @@ namespace Quillhaven::QuillCore::HttpSystem {
 /// null where the sender may have nothing to give.
 class HttpUtils {
 public:
-    /// The media types read as text; compared exactly, so the "(obsolete)" entry matches no real type.
-    static constexpr std::array<std::string_view, 9> _stringContentTypes{
-        "application/json", "application/ld+json", "application/xml", "text/css", "text/csv",
-        "text/html", "text/javascript(obsolete)", "text/plain", "text/xml"};
-
     /// Adds every pair to the request's headers and, when it has a body, to the body's headers; each
     /// collection skips the names that belong to the other kind.
     static void AddHeaders(HttpRequestMessage& request, const StringMap* headers);
@@ -51,6 +46,12 @@ public:
     /// Keeps the characters that may stand anywhere in a URI (the reserved ones included) and
     /// percent-encodes the UTF-8 bytes of everything else.
     static std::string EscapeUriString(std::string_view text);
+
+private:
+    /// The media types read as text; compared exactly, so the "(obsolete)" entry matches no real type.
+    static constexpr std::array<std::string_view, 9> _stringContentTypes{
+        "application/json", "application/ld+json", "application/xml", "text/css", "text/csv",
+        "text/html", "text/javascript(obsolete)", "text/plain", "text/xml"};
 };
 
 } // namespace Quillhaven::QuillCore::HttpSystem

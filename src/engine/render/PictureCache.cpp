@@ -45,6 +45,14 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path)
 
 SurfacePtr RasterizeSvg(const std::string& svg, int width)
 {
+    // SDL_image leaks its parsed document when that has no size, so text that cannot be a sized SVG
+    // document never reaches it.
+    std::size_t root = svg.find("<svg");
+    if (root == std::string::npos ||
+        (svg.find("width", root) == std::string::npos && svg.find("viewBox", root) == std::string::npos)) {
+        IMG_SetError("not an SVG document with a size");
+        return nullptr;
+    }
     SDL_RWops* source = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
     if (source == nullptr) {
         return nullptr;

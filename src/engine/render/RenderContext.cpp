@@ -1,5 +1,7 @@
 #include "engine/render/RenderContext.hpp"
 
+#include "engine/render/SoftwareQuad.hpp"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -22,8 +24,10 @@ ScreenQuad ScreenQuad::Of(const Affine2& toScreen, float x0, float y0, float x1,
     return {{at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)}};
 }
 
-RenderContext::RenderContext(SDL_Renderer* renderer, PictureCache& pictures, Fonts& fonts, RenderStats& stats)
-    : _renderer(renderer), _pictures(pictures), _fonts(fonts), _stats(stats), _alive(std::make_shared<int>(0))
+RenderContext::RenderContext(SDL_Renderer* renderer, SDL_Surface* softwareTarget, PictureCache& pictures, Fonts& fonts,
+                             RenderStats& stats)
+    : _renderer(renderer), _softwareTarget(softwareTarget), _pictures(pictures), _fonts(fonts), _stats(stats),
+      _alive(std::make_shared<int>(0))
 {
 }
 
@@ -39,6 +43,14 @@ TexturePtr RenderContext::CreateTexture(SDL_Surface* surface)
 {
     if (surface == nullptr || _renderer == nullptr || !_alive) {
         return nullptr;
+    }
+    if (_softwareTarget != nullptr) {
+        SDL_Surface* pixels = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (pixels == nullptr) {
+            return nullptr;
+        }
+        SDL_Rect ink = InkedRect(pixels);
+        return std::make_shared<Texture>(pixels, surface->w, surface->h, ink.x, ink.y, ink.w, ink.h);
     }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
     if (texture == nullptr) {
@@ -56,6 +68,9 @@ void RenderContext::DrawQuad(const Texture* texture, const ScreenQuad& quad, Col
     }
     float minX = quad.corners[0].x, maxX = minX, minY = quad.corners[0].y, maxY = minY;
     for (const ScreenPoint& p : quad.corners) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            return;  // a degenerate transform (a scale or position that is not a number) draws nothing
+        }
         minX = std::min(minX, p.x);
         maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y);
@@ -65,12 +80,16 @@ void RenderContext::DrawQuad(const Texture* texture, const ScreenQuad& quad, Col
     if (maxX <= 0 || maxY <= 0 || minX >= static_cast<float>(_width) || minY >= height) {
         return;
     }
-    SDL_Texture* sdlTexture = texture != nullptr ? texture->Get() : nullptr;
-    if (texture != nullptr && sdlTexture == nullptr) {
+    if (texture != nullptr && !texture->Usable()) {
         return;
     }
     const SDL_Color tint{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
     ++_stats.quadsDrawn;
+    if (texture != nullptr && texture->Pixels() != nullptr && _softwareTarget != nullptr) {
+        BlendInSoftware(texture, quad, tint);
+        return;
+    }
+    SDL_Texture* sdlTexture = texture != nullptr ? texture->Get() : nullptr;
 
     // Picture axes on the screen (y up): u towards the picture's right edge, v towards its top edge.
     Vector2 u = quad.corners[1] - quad.corners[0];
@@ -78,54 +97,38 @@ void RenderContext::DrawQuad(const Texture* texture, const ScreenQuad& quad, Col
     float tolerance = 1e-4f * (u.Length() + v.Length());
     bool alongX = std::abs(u.y) <= tolerance && std::abs(v.x) <= tolerance;
     bool alongY = std::abs(u.x) <= tolerance && std::abs(v.y) <= tolerance;
-    if (alongX || alongY) {
-        // Axis-aligned quads go through the rectangle copy: it is the fast path of every renderer, and the
-        // software renderer's own detection of such quads in triangle lists mishandles quarter turns.
+    if (sdlTexture == nullptr && (alongX || alongY)) {
         const SDL_FRect box{minX, height - maxY, maxX - minX, maxY - minY};
-        if (sdlTexture == nullptr) {
-            SDL_SetRenderDrawColor(_renderer, tint.r, tint.g, tint.b, tint.a);
-            SDL_RenderFillRectF(_renderer, &box);
-            return;
-        }
+        SDL_SetRenderDrawColor(_renderer, tint.r, tint.g, tint.b, tint.a);
+        SDL_RenderFillRectF(_renderer, &box);
+        return;
+    }
+    if (sdlTexture == nullptr && _softwareTarget != nullptr) {
+        BlendInSoftware(nullptr, quad, tint);
+        return;
+    }
+    // Rectangles, turned or not, go through the rectangle copy: it is the fast path of every renderer, and
+    // the software renderer's own detection of rectangles in triangle lists mishandles quarter turns.
+    bool rectangle = std::abs(u.x * v.x + u.y * v.y) <= tolerance * (u.Length() + v.Length());
+    if (sdlTexture != nullptr && rectangle) {
         SDL_SetTextureColorMod(sdlTexture, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(sdlTexture, tint.a);
-        int flip = SDL_FLIP_NONE;
         if (alongX) {
-            if (u.x < 0) {
-                flip |= SDL_FLIP_HORIZONTAL;
-            }
-            if (v.y < 0) {
-                flip |= SDL_FLIP_VERTICAL;
-            }
+            const SDL_FRect box{minX, height - maxY, maxX - minX, maxY - minY};
+            int flip = (u.x < 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE) | (v.y < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
             SDL_RenderCopyExF(_renderer, sdlTexture, nullptr, &box, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
             return;
         }
-        // A quarter turn: the unrotated destination has the picture's width along x, centred on the box.
-        float w = u.Length();
-        float h = v.Length();
-        const SDL_FRect unrotated{box.x + (box.w - w) / 2, box.y + (box.h - h) / 2, w, h};
-        // Turning counter-clockwise on a y-up screen by +90 degrees puts u on +y and the picture's top on -x.
-        double angle = u.y > 0 ? -90.0 : 90.0;
-        bool topWhereTurned = u.y > 0 ? v.x < 0 : v.x > 0;
-        if (!topWhereTurned) {
-            flip |= SDL_FLIP_VERTICAL;
-        }
-        SDL_RenderCopyExF(_renderer, sdlTexture, nullptr, &unrotated, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
-        return;
-    }
-    float dot = u.x * v.x + u.y * v.y;
-    if (sdlTexture != nullptr && std::abs(dot) <= tolerance * (u.Length() + v.Length())) {
-        // A turned rectangle (no shear): the rectangle copy turns it as a whole.
+        // SDL turns the unturned destination clockwise on its y-down screen about its centre; a mirrored
+        // picture (v clockwise from u) is flipped top to bottom first.
         float w = u.Length();
         float h = v.Length();
         float cx = (quad.corners[0].x + quad.corners[2].x) / 2;
         float cy = height - (quad.corners[0].y + quad.corners[2].y) / 2;
-        const SDL_FRect unrotated{cx - w / 2, cy - h / 2, w, h};
-        double angle = -std::atan2(u.y, u.x) * 180.0 / 3.14159265358979323846;
+        const SDL_FRect unturned{cx - w / 2, cy - h / 2, w, h};
+        double angle = -std::atan2(u.y, u.x) * Rad2Deg;
         bool mirrored = u.x * v.y - u.y * v.x < 0;
-        SDL_SetTextureColorMod(sdlTexture, tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(sdlTexture, tint.a);
-        SDL_RenderCopyExF(_renderer, sdlTexture, nullptr, &unrotated, angle, nullptr,
+        SDL_RenderCopyExF(_renderer, sdlTexture, nullptr, &unturned, angle, nullptr,
                           mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
         return;
     }
@@ -145,17 +148,46 @@ void RenderContext::DrawQuad(const Texture* texture, const ScreenQuad& quad, Col
     SDL_RenderGeometry(_renderer, sdlTexture, vertices, 4, kIndices, 6);
 }
 
+void RenderContext::BlendInSoftware(const Texture* texture, const ScreenQuad& quad, SDL_Color tint)
+{
+    // Whatever SDL has drawn so far must be in the surface before it is written to directly.
+    SDL_RenderFlush(_renderer);
+    PixelQuad target;
+    for (int i = 0; i < 4; ++i) {
+        target.x[i] = quad.corners[i].x;
+        target.y[i] = static_cast<float>(_height) - quad.corners[i].y;
+    }
+    SDL_Rect clip{0, 0, _width, _height};
+    if (_clip) {
+        clip = ClipRect(*_clip);
+    }
+    SDL_Rect ink{};
+    if (texture != nullptr) {
+        ink = {texture->Inked()[0], texture->Inked()[1], texture->Inked()[2], texture->Inked()[3]};
+    }
+    SDL_LockSurface(_softwareTarget);
+    BlendQuad(_softwareTarget, clip, texture != nullptr ? texture->Pixels() : nullptr, target, tint,
+              texture != nullptr ? &ink : nullptr);
+    SDL_UnlockSurface(_softwareTarget);
+}
+
+SDL_Rect RenderContext::ClipRect(const PixelRect& clip) const
+{
+    int x0 = static_cast<int>(std::floor(clip.x));
+    int x1 = static_cast<int>(std::ceil(clip.x + clip.width));
+    int top = static_cast<int>(std::floor(static_cast<float>(_height) - (clip.y + clip.height)));
+    int bottom = static_cast<int>(std::ceil(static_cast<float>(_height) - clip.y));
+    return {x0, top, std::max(0, x1 - x0), std::max(0, bottom - top)};
+}
+
 void RenderContext::SetClip(const std::optional<PixelRect>& clip)
 {
+    _clip = clip;
     if (!clip) {
         SDL_RenderSetClipRect(_renderer, nullptr);
         return;
     }
-    int x0 = static_cast<int>(std::floor(clip->x));
-    int x1 = static_cast<int>(std::ceil(clip->x + clip->width));
-    int top = static_cast<int>(std::floor(static_cast<float>(_height) - (clip->y + clip->height)));
-    int bottom = static_cast<int>(std::ceil(static_cast<float>(_height) - clip->y));
-    SDL_Rect rect{x0, top, std::max(0, x1 - x0), std::max(0, bottom - top)};
+    SDL_Rect rect = ClipRect(*clip);
     if (rect.w == 0 || rect.h == 0) {
         // SDL treats an empty clip rectangle as "no clipping"; a one-pixel box far off screen draws nothing.
         rect = {-10, -10, 1, 1};

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+struct SDL_Color;
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 
@@ -38,7 +40,10 @@ struct ScreenQuad {
 /// What a drawing pass needs during one frame: the renderer, the output size and the shared caches.
 class RenderContext {
 public:
-    RenderContext(SDL_Renderer* renderer, PictureCache& pictures, Fonts& fonts, RenderStats& stats);
+    /// `softwareTarget`: the surface a software renderer draws into, when we own it; pictures are then kept
+    /// as pixels and blended into it directly.
+    RenderContext(SDL_Renderer* renderer, SDL_Surface* softwareTarget, PictureCache& pictures, Fonts& fonts,
+                  RenderStats& stats);
     ~RenderContext();
     RenderContext(const RenderContext&) = delete;
     RenderContext& operator=(const RenderContext&) = delete;
@@ -63,7 +68,12 @@ public:
     void ReleaseTextures();
 
 private:
+    void BlendInSoftware(const Texture* texture, const ScreenQuad& quad, SDL_Color tint);
+    SDL_Rect ClipRect(const PixelRect& clip) const;
+
     SDL_Renderer* _renderer;
+    SDL_Surface* _softwareTarget;
+    std::optional<PixelRect> _clip;
     PictureCache& _pictures;
     Fonts& _fonts;
     RenderStats& _stats;

@@ -9,10 +9,18 @@ Texture::Texture(SDL_Texture* texture, std::weak_ptr<const void> rendererAlive, 
 {
 }
 
+Texture::Texture(SDL_Surface* pixels, int width, int height, int inkedX, int inkedY, int inkedWidth, int inkedHeight)
+    : _pixels(pixels), _inked{inkedX, inkedY, inkedWidth, inkedHeight}, _width(width), _height(height)
+{
+}
+
 Texture::~Texture()
 {
     if (_texture != nullptr && !_rendererAlive.expired()) {
         SDL_DestroyTexture(_texture);
+    }
+    if (_pixels != nullptr) {
+        SDL_FreeSurface(_pixels);
     }
 }
 

@@ -33,7 +33,11 @@ Window::Window(Runtime& runtime, WindowSettings settings) : _runtime(runtime), _
         // Headless runs must never reach for a display, whatever the environment says.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (_settings.headless) {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // the choice is made; a later window may use a real display
+    }
+    if (started != 0) {
         throw PresentationError(std::string("the video system cannot start: ") + SDL_GetError());
     }
     _videoStarted = true;
@@ -56,7 +60,8 @@ Window::Window(Runtime& runtime, WindowSettings settings) : _runtime(runtime), _
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     _pictures = std::make_unique<PictureCache>(runtime.GetResources());
     _fonts = std::make_unique<Fonts>(_settings.fontDirectory.empty() ? Fonts::DefaultDirectory() : _settings.fontDirectory);
-    _context = std::make_unique<RenderContext>(_renderer, *_pictures, *_fonts, _stats);
+    _context = std::make_unique<RenderContext>(_renderer, _settings.ownSoftwareBlending ? _surface : nullptr, *_pictures,
+                                               *_fonts, _stats);
     _passes.push_back(std::make_shared<SpritePass>());
     UpdateScreen();
 }

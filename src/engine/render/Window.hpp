@@ -43,6 +43,10 @@ struct WindowSettings {
     /// stay readable anyway).
     bool keepLastFrame = false;
     std::filesystem::path fontDirectory;  ///< empty: the system's DejaVu directory
+    /// Headless only: blend pictures into the surface with the engine's own routine (several times faster
+    /// than the software renderer's for turned pictures). false draws through SDL's texture paths, as a
+    /// window does, so that tests can check those too.
+    bool ownSoftwareBlending = true;
 };
 
 /// Screen edges the game must keep clear of, in pixels (a simulated notch or rounded corners).

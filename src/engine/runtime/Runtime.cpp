@@ -54,6 +54,9 @@ Runtime::Runtime(RuntimeSettings settings)
 
 Runtime::~Runtime()
 {
+    // Systems stop first, while the objects they may still call back into (the completion of a last web
+    // request, say) are alive; then every object is destroyed with its OnDisable / OnDestroy.
+    Shutdown();
     _routines.StopAll();
     _routines.Update(0, 0);
     auto roots = _sceneRoots;
@@ -62,7 +65,9 @@ Runtime::~Runtime()
         RequestDestroy(*root);
     }
     ProcessDestroys();
-    Shutdown();
+    if (!_settings.dataDir.empty()) {
+        _prefs.Save();  // in case an OnDestroy changed a value
+    }
     if (g_current == this) {
         g_current = _previous;
     }

@@ -141,7 +141,8 @@ public:
     void Quit(int exitCode = 0);
     bool QuitRequested() const { return _quitRequested; }
     int ExitCode() const { return _exitCode; }
-    /// Stops the systems (in reverse order) and saves the preferences. Also run by the destructor.
+    /// Stops the systems (in reverse order) and saves the preferences. Also run by the destructor, before it
+    /// destroys the remaining objects.
     void Shutdown();
 
 private:

@@ -68,7 +68,8 @@ void Label::Draw(UIDrawContext& context, const Affine2& toScreen, const UIRect& 
     settings.bold = _bold;
     settings.italic = _italic;
     settings.align = _align;
-    settings.wrapWidth = _wrap ? std::max(1, static_cast<int>(std::lround(rect.width * context.canvasScale))) : 0;
+    int width = static_cast<int>(std::lround(rect.width * context.canvasScale));
+    settings.wrapWidth = _wrap && width > 0 ? width : 0;  // a rectangle without width cannot wrap anything
     settings.lineSpacing = _lineSpacing;
     if (!_rasterized || *_rasterized != settings) {
         _picture = Render::RasterizeText(context.render, settings);

@@ -4,6 +4,8 @@
 #include "engine/runtime/GameObject.hpp"
 #include "engine/runtime/TemplateFields.hpp"
 
+#include <cmath>
+
 namespace Engine::UI {
 
 namespace {
@@ -76,8 +78,11 @@ Affine2 RectTransform::LocalToScreen() const { return ElementToScreen(GetGameObj
 
 bool RectTransform::ContainsScreenPoint(Render::ScreenPoint point) const
 {
-    Vector2 local = LocalToScreen().Inverse().Apply(point.ToVector());
-    return Rect().Contains(local);
+    Affine2 toScreen = LocalToScreen();
+    if (std::abs(toScreen.a * toScreen.d - toScreen.b * toScreen.c) < 1e-12f) {
+        return false;
+    }
+    return Rect().Contains(toScreen.Inverse().Apply(point.ToVector()));
 }
 
 UIRect ElementRect(const GameObject& object)

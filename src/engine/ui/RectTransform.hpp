@@ -31,7 +31,9 @@ struct RectPlacement {
 /// parent's rectangle (min = lower-left, max = upper-right); the anchored position moves the pivot away from
 /// its reference point between the anchors; the size delta is what the element adds to the distance between
 /// the anchors (its whole size when the anchors meet). The object's transform adds rotation and scale about
-/// the pivot; its position plays no part for an element.
+/// the pivot; its position plays no part for an element. Every interface component (canvas, graphics,
+/// button, bar, blocker, list, layout) adds one to its object when it has none; a PointerSurface does not,
+/// as one without it is the board surface.
 ///
 /// Template fields ("RectTransform"): "anchorMin", "anchorMax", "pivot" ([x, y], 0..1, default
 /// [0.5, 0.5] each); "anchoredPosition" ([x, y], canvas units, default [0, 0]); "sizeDelta" ([w, h], canvas

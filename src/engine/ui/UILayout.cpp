@@ -7,6 +7,7 @@
 #include "engine/runtime/Runtime.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Engine::UI {
 
@@ -120,7 +121,11 @@ const UINode* RaycastUI(const std::vector<UINode>& nodes, Render::ScreenPoint po
         if (!CatchesPointer(*node.object)) {
             continue;
         }
-        Vector2 local = node.toScreen.Inverse().Apply(point.ToVector());
+        const Affine2& m = node.toScreen;
+        if (std::abs(m.a * m.d - m.b * m.c) < 1e-12f) {
+            continue;  // scaled to nothing: covers no pixel
+        }
+        Vector2 local = m.Inverse().Apply(point.ToVector());
         if (node.rect.Contains(local)) {
             return &node;
         }

@@ -189,6 +189,9 @@ void WebRequest::Configure(const WebRequestSystemSettings& settings,
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, settings.MaxRedirects);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings.CaCertificatesPath.empty()) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, settings.CaCertificatesPath.c_str());
+    }
 
     const long total = _timeoutSeconds > 0 ? _timeoutSeconds : settings.DefaultTotalTimeoutSeconds;
     const long connect = std::min<long>(settings.DefaultConnectTimeoutSeconds, total);

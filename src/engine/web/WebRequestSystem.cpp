@@ -249,12 +249,14 @@ std::shared_ptr<WebRequest> WebRequestSystem::Post(std::string url, const FormFi
 
 void WebRequestSystem::Poll()
 {
-    if (_state->polling || _state->shutDown) {
+    // A completion handler may drop the facility itself; the state has to outlive this call.
+    const std::shared_ptr<Detail::SystemState> state = _state;
+    if (state->polling || state->shutDown) {
         return;
     }
-    FlagScope scope(_state->polling);
-    _state->PerformAndCollect();
-    _state->CompleteFinished();
+    FlagScope scope(state->polling);
+    state->PerformAndCollect();
+    state->CompleteFinished();
 }
 
 void WebRequestSystem::WaitForActivity(std::chrono::milliseconds maxWait)

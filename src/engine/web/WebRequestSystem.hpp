@@ -22,6 +22,9 @@ struct WebRequestSystemSettings {
     int DefaultConnectTimeoutSeconds = 10;
     int DefaultTotalTimeoutSeconds = 120;
     long MaxRedirects = 10;
+    /// A PEM file of trust anchors used instead of the system's. Certificates and host names are always
+    /// verified; this only changes whom the facility trusts.
+    std::string CaCertificatesPath;
 };
 
 /// The engine's web request facility: every transfer of the process shares one set of reusable connections

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@ struct LoopbackServerSettings {
     /// Requests served over one connection before the server closes it (cpp-httplib's own default is 5).
     std::size_t KeepAliveMaxCount = 100000;
     std::time_t KeepAliveTimeoutSeconds = 5;
+    /// Serve HTTPS with a fresh self-signed certificate made out to TlsHostName (an IP address or a DNS
+    /// name; the certificate can act as its own trust anchor).
+    bool Tls = false;
+    std::string TlsHostName = "127.0.0.1";
 };
 
 /// What the server saw of one request, recorded before its answer was written.
@@ -40,7 +45,7 @@ public:
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    httplib::Server& Routes() { return _server; }
+    httplib::Server& Routes() { return *_server; }
     /// Binds and starts serving; connections made after this call are accepted.
     void Start();
     void Stop();
@@ -49,13 +54,18 @@ public:
     std::string BaseUrl() const;
     std::string Url(std::string_view pathAndQuery) const;
 
+    /// The PEM text of the server's certificate; empty for plain HTTP.
+    const std::string& CertificatePem() const { return _certificatePem; }
+
     std::vector<RecordedRequest> Requests() const;
     std::size_t RequestCount() const;
     /// The last request recorded; throws std::out_of_range when none came.
     RecordedRequest LastRequest() const;
 
 private:
-    httplib::Server _server;
+    std::string _certificatePem;  // before _server, which fills it
+    bool _tls = false;
+    std::unique_ptr<httplib::Server> _server;
     std::thread _thread;
     int _port = 0;
     mutable std::mutex _mutex;

@@ -1,5 +1,10 @@
 #include "core/network/RequestCountLimiter.hpp"
 
+#include "common/http/LoopbackServer.hpp"
+#include "common/http/WebPump.hpp"
+#include "core/network/EngineHttpConnection.hpp"
+#include "engine/web/WebRequestSystem.hpp"
+
 #include "core/errors/AggregateException.hpp"
 #include "core/errors/SystemExceptions.hpp"
 #include "core/tasks/CancellationTokenSource.hpp"
@@ -224,6 +229,34 @@ TEST_F(RequestCountLimiterTest, MissingRequestIsRefused)
     }
     EXPECT_EQ(limiter.RegisterRequest(std::make_shared<std::string>("x"))->Result(), 1);
     EXPECT_EQ(limiter.CurrentRunningRequests(), 0);
+}
+
+TEST(RequestCountLimiterOverHttpTest, RequestsReachTheServerOneAtATimeInOrder)
+{
+    using namespace Quillhaven::QuillCore::HttpSystem;
+    TestCommon::LoopbackServer server;
+    server.Routes().Get(R"(/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.matches[1].str(), "text/plain");
+    });
+    server.Start();
+    Engine::Web::WebRequestSystem web;
+    auto connection = std::make_shared<EngineHttpConnection>(web);
+    RequestCountLimiter<HttpRequestMessagePtr, HttpResponseMessagePtr> limiter(connection, 1);
+
+    std::vector<HttpResponseTaskPtr> tasks;
+    for (int i = 0; i < 4; ++i) {
+        tasks.push_back(limiter.RegisterRequest(
+            std::make_shared<HttpRequestMessage>(HttpMethod::Get(), server.Url("/" + std::to_string(i)))));
+        EXPECT_EQ(connection->ExecutingRequestCount(), 1u);
+    }
+    ASSERT_TRUE(TestCommon::PumpUntil(web, [&] { return tasks.back()->Status() != QuillTaskStatus::Pending; }));
+
+    const auto seen = server.Requests();
+    ASSERT_EQ(seen.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(seen[static_cast<std::size_t>(i)].Path, "/" + std::to_string(i));
+        EXPECT_EQ(tasks[static_cast<std::size_t>(i)]->Result()->Content()->ReadAsString(), std::to_string(i));
+    }
 }
 
 } // namespace

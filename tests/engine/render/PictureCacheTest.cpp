@@ -33,6 +33,7 @@ TEST(PictureCache, NativeSizesComeFromTheDocumentOrTheImageAndMissingOnesAreNone
     scene.WritePng("ui/dot", FrameImage(7, 3, {1, 2, 3, 255}));
     scene.WriteText("ui/broken.svg", "this is not a picture");
     scene.WriteText("ui/broken.png", "neither is this");
+    scene.WriteText("ui/sizeless.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect fill=\"red\"/></svg>");
     scene.Start();
     PictureCache& cache = scene.Window().Pictures();
     EXPECT_EQ(cache.NativeSize("wide"), (Vector2{240, 60}));
@@ -40,6 +41,7 @@ TEST(PictureCache, NativeSizesComeFromTheDocumentOrTheImageAndMissingOnesAreNone
     EXPECT_FALSE(cache.NativeSize("missing").has_value());
     EXPECT_FALSE(cache.NativeSize("broken").has_value());
     EXPECT_FALSE(cache.NativeSize("ui/broken").has_value());
+    EXPECT_FALSE(cache.NativeSize("sizeless").has_value());
     EXPECT_EQ(PictureNativeSize(scene.Runtime(), "dot"), (Vector2{7, 3}));
 
     Runtime windowless(RuntimeSettings{{scene.Assets()}, {}, {}});

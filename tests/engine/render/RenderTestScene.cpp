@@ -50,12 +50,13 @@ void Scene::WritePng(const std::string& name, const Engine::Render::FrameImage& 
     }
 }
 
-void Scene::Start(int width, int height)
+void Scene::Start(int width, int height, bool ownBlending)
 {
     _runtime = std::make_unique<Engine::Runtime>(Engine::RuntimeSettings{{_assets.Path()}, {}, {}});
     Engine::Render::RegisterComponents(_runtime->Components());
     auto window = std::make_shared<Engine::Render::Window>(
-        *_runtime, Engine::Render::WindowSettings{.headless = true, .width = width, .height = height});
+        *_runtime, Engine::Render::WindowSettings{
+                         .headless = true, .width = width, .height = height, .ownSoftwareBlending = ownBlending});
     _window = window.get();
     _runtime->AddSystem(std::move(window));
 }

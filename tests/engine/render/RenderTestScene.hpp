@@ -24,7 +24,8 @@ public:
 
     void WriteText(const std::string& relativePath, const std::string& text);
     void WritePng(const std::string& name, const Engine::Render::FrameImage& image);
-    void Start(int width = 540, int height = 960);
+    /// `ownBlending` false draws through SDL's texture paths (those a window uses).
+    void Start(int width = 540, int height = 960, bool ownBlending = true);
 
     Engine::Runtime& Runtime() { return *_runtime; }
     Engine::Render::Window& Window() { return *_window; }

@@ -23,7 +23,9 @@ constexpr float kPixelsPerUnit = 96;
 
 ScreenPoint Expected(Vector2 world) { return {270 + world.x * kPixelsPerUnit, 480 + world.y * kPixelsPerUnit}; }
 
-struct SpriteFixture : ::testing::Test {
+// Every case runs twice: with the engine's own blending of headless frames, and through SDL's texture
+// paths, which a window uses.
+struct SpriteFixture : ::testing::TestWithParam<bool> {
     RenderTest::Scene scene;
 
     void SetUp() override
@@ -34,7 +36,7 @@ struct SpriteFixture : ::testing::Test {
         scene.WriteText("pictures/redblue.svg", RenderTest::HalvesSvg("#ff0000", "#0000ff", 200, 100));
         FrameImage yellow(4, 4, {255, 255, 0, 255});
         scene.WritePng("yellow", yellow);
-        scene.Start();
+        scene.Start(540, 960, GetParam());
         ObjectRef camera = scene.Runtime().CreateObject("Camera");
         camera->AddComponent<Camera>().SetOrthographicSize(5);
     }
@@ -49,7 +51,7 @@ struct SpriteFixture : ::testing::Test {
     }
 };
 
-TEST_F(SpriteFixture, SpriteAtAWorldPositionCoversTheExpectedPixels)
+TEST_P(SpriteFixture, SpriteAtAWorldPositionCoversTheExpectedPixels)
 {
     const Vector2 positions[] = {{0, 0}, {1, 2}, {-2, -3.5f}, {2.3f, 4.1f}};
     for (Vector2 position : positions) {
@@ -78,7 +80,7 @@ struct PoseCase {
     Vector2 emptyOffset;
 };
 
-TEST_F(SpriteFixture, RotationMirroringAndOpacityComeFromTheTransformAndTheColour)
+TEST_P(SpriteFixture, RotationMirroringAndOpacityComeFromTheTransformAndTheColour)
 {
     // The picture is 2 x 1 world units: red on its left half, blue on its right half.
     const PoseCase cases[] = {
@@ -110,7 +112,24 @@ TEST_F(SpriteFixture, RotationMirroringAndOpacityComeFromTheTransformAndTheColou
     }
 }
 
-TEST_F(SpriteFixture, HigherSortingOrderDrawsOverAndEqualOrdersDrawTheFartherFirst)
+TEST_P(SpriteFixture, ATurnedSpriteUnderAStretchedParentIsSheared)
+{
+    ObjectRef parent = scene.Runtime().CreateObject("Stretched");
+    parent->GetTransform().SetLocalScale({2, 1, 1});
+    SpriteRenderer& sprite = AddSprite("red", {0, 0, 0});
+    sprite.GetGameObject().SetParent(parent.Get());
+    sprite.GetTransform().SetLocalRotationZ(45);
+    FrameImage frame = scene.Frame();
+    // The unit square turned by 45 degrees and stretched twice along x: |x| / 1.414 + |y| / 0.707 <= 1.
+    for (Vector2 inside : {Vector2{0, 0}, Vector2{1.0f, 0}, Vector2{0, 0.6f}, Vector2{0.7f, 0.2f}, Vector2{-0.7f, -0.2f}}) {
+        EXPECT_TRUE(Near(frame.AtScreenPoint(Expected(inside)), kRed)) << inside.x << ", " << inside.y;
+    }
+    for (Vector2 outside : {Vector2{1.0f, 0.4f}, Vector2{0.6f, 0.6f}, Vector2{-0.6f, 0.6f}, Vector2{1.6f, 0}}) {
+        EXPECT_TRUE(Near(frame.AtScreenPoint(Expected(outside)), kBlack)) << outside.x << ", " << outside.y;
+    }
+}
+
+TEST_P(SpriteFixture, HigherSortingOrderDrawsOverAndEqualOrdersDrawTheFartherFirst)
 {
     SpriteRenderer& red = AddSprite("red", {0, 0, 0});
     SpriteRenderer& blue = AddSprite("blue", {0, 0, 0});
@@ -126,7 +145,7 @@ TEST_F(SpriteFixture, HigherSortingOrderDrawsOverAndEqualOrdersDrawTheFartherFir
     EXPECT_TRUE(Near(scene.Frame().AtScreenPoint(Expected({0, 0})), kBlue));
 }
 
-TEST_F(SpriteFixture, TintPivotSizeAndPngPicturesShapeWhatIsDrawn)
+TEST_P(SpriteFixture, TintPivotSizeAndPngPicturesShapeWhatIsDrawn)
 {
     SpriteRenderer& tinted = AddSprite("white", {-2, 0, 0});
     tinted.SetColor({0, 1, 0, 1});
@@ -151,7 +170,7 @@ TEST_F(SpriteFixture, TintPivotSizeAndPngPicturesShapeWhatIsDrawn)
     EXPECT_EQ(scene.Window().Stats().spritesDrawn, 4);
 }
 
-TEST_F(SpriteFixture, HiddenDisabledTransparentAndMissingSpritesDrawNothing)
+TEST_P(SpriteFixture, HiddenDisabledTransparentAndMissingSpritesDrawNothing)
 {
     SpriteRenderer& hidden = AddSprite("red", {-2, 0, 0});
     hidden.GetGameObject().SetActive(false);
@@ -169,7 +188,7 @@ TEST_F(SpriteFixture, HiddenDisabledTransparentAndMissingSpritesDrawNothing)
     EXPECT_EQ(scene.Window().Stats().spritesDrawn, 0);
 }
 
-TEST_F(SpriteFixture, VectorPicturesAreRasterisedOncePerDrawnSize)
+TEST_P(SpriteFixture, VectorPicturesAreRasterisedOncePerDrawnSize)
 {
     SpriteRenderer& sprite = AddSprite("red", {0, 0, 0});
     scene.Frame();
@@ -190,7 +209,7 @@ TEST_F(SpriteFixture, VectorPicturesAreRasterisedOncePerDrawnSize)
     EXPECT_EQ(scene.Window().Stats().svgRasterizations, first + 1);
 }
 
-TEST_F(SpriteFixture, TemplateFieldsConfigureTheSprite)
+TEST_P(SpriteFixture, TemplateFieldsConfigureTheSprite)
 {
     auto objectTemplate = ObjectTemplate::Parse(R"({"name": "Body", "position": [1, -1, 0], "components": [
         {"type": "SpriteRenderer", "picture": "white", "color": "#00ff00", "alpha": 0.5, "sortingOrder": 3,
@@ -210,5 +229,8 @@ TEST_F(SpriteFixture, TemplateFieldsConfigureTheSprite)
     EXPECT_TRUE(Near(frame.AtScreenPoint(Expected({1.7f, -1.4f})), Rgba8{0, 128, 0}));
     EXPECT_TRUE(Near(frame.AtScreenPoint(Expected({1.7f, -0.8f})), kBlack));
 }
+
+INSTANTIATE_TEST_SUITE_P(Blending, SpriteFixture, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Own" : "Sdl"; });
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace Engine;
 using namespace Engine::Render;
 
@@ -124,6 +126,40 @@ TEST(Window, SpritesThatOutliveTheWindowReleaseNothingTwice)
     scene.Runtime().Shutdown();
     EXPECT_FALSE(scene.Window().LastFrame().has_value());
     scene.Runtime().Step(1.0 / 60.0);  // frames after the shutdown draw nothing and do not fail
+}
+
+} // namespace
+
+namespace {
+
+TEST(Window, AWindowOnTheDummyDisplayPresentsFramesAndKeepsThemOnlyWhenAsked)
+{
+    // Test runs have no display: SDL's dummy video driver stands in for one, so the windowed path runs.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    RenderTest::Scene scene;
+    scene.WriteText("red.svg", RenderTest::SolidSvg("#ff0000"));
+    Runtime runtime(RuntimeSettings{{scene.Assets()}, {}, {}});
+    auto window = std::make_shared<Window>(runtime, WindowSettings{.headless = false, .keepLastFrame = true});
+    runtime.AddSystem(window);
+    EXPECT_FALSE(window->Headless());
+    EXPECT_EQ(runtime.GetDevice().Screen().width, 540);
+    EXPECT_EQ(runtime.GetDevice().Screen().height, 960);
+    runtime.CreateObject("Camera")->AddComponent<Camera>();
+    runtime.CreateObject("Sprite")->AddComponent<SpriteRenderer>().SetPicture("red");
+    runtime.RunFrames(2);
+    auto frame = window->LastFrame();
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_TRUE(RenderTest::Near(frame->At(270, 480), Rgba8{255, 0, 0}));
+    EXPECT_TRUE(RenderTest::Near(frame->At(10, 10), Rgba8{0, 0, 0}));
+    EXPECT_EQ(window->Stats().frames, 2);
+    runtime.Shutdown();
+
+    Runtime forgetful(RuntimeSettings{{scene.Assets()}, {}, {}});
+    auto plain = std::make_shared<Window>(forgetful, WindowSettings{.headless = false});
+    forgetful.AddSystem(plain);
+    forgetful.Step(1.0 / 60.0);
+    EXPECT_FALSE(plain->LastFrame().has_value());
+    EXPECT_FALSE(plain->SaveScreenshot(scene.Assets() / "shot.png"));
 }
 
 } // namespace

@@ -124,6 +124,11 @@ TEST_F(InputFixture, ElementsThatCatchThePointerShieldWhatLiesBelowAndTextDoesNo
     cover.GetGameObject().SetActive(false);  // a hidden element catches nothing
     Click({270, 480});
     EXPECT_EQ(clicks, 3);
+    button.GetTransform().SetLocalScale({0, 0, 1});  // nor does one scaled to nothing
+    BoardRecorder recorder(*board);
+    Click({270, 480});
+    EXPECT_EQ(clicks, 3);
+    EXPECT_EQ(recorder.Kinds(), (std::vector<K>{K::Down, K::Up, K::Click}));
 }
 
 TEST_F(InputFixture, ListenersCanBeAddedRemovedAndClearedAndOnlyInteractableButtonsReact)

@@ -229,6 +229,22 @@ TEST_F(WebRequestSystemTest, RuntimeFramesPollItAndTheRuntimeShutdownFinishesIt)
     EXPECT_THROW(WebRequestSystem::FromRuntime(), std::logic_error);
 }
 
+TEST_F(WebRequestSystemTest, HandlerMayDropTheFacilityDuringPoll)
+{
+    auto system = std::make_unique<WebRequestSystem>();
+    auto first = system->Get(server.Url("/hang"));
+    auto second = system->Get(server.Url("/hang"));
+    auto firstOperation = first->SendWebRequest();
+    auto secondOperation = second->SendWebRequest();
+    firstOperation->OnCompleted([&](Engine::AsyncOperation&) { system.reset(); });
+    first->Abort();
+    second->Abort();
+
+    system->Poll();
+    EXPECT_EQ(system, nullptr);
+    EXPECT_TRUE(firstOperation->IsDone());
+}
+
 TEST_F(WebRequestSystemTest, ReachabilityCanBeOverridden)
 {
     web.OverrideReachability(NetworkReachability::NotReachable);

@@ -1,12 +1,14 @@
 #include "engine/web/WebRequest.hpp"
 
 #include "common/http/LoopbackServer.hpp"
+#include "common/TempDir.hpp"
 #include "common/http/WebPump.hpp"
 #include "engine/web/WebRequestSystem.hpp"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 
@@ -238,6 +240,16 @@ TEST_F(WebRequestTest, ServerSlowerThanTheTimeoutFailsTheRequest)
     EXPECT_FALSE(request->DownloadHandler()->IsDone());
 }
 
+TEST_F(WebRequestTest, RequestWithoutItsOwnTimeoutIsStillBounded)
+{
+    WebRequestSystem bounded(WebRequestSystemSettings{.DefaultConnectTimeoutSeconds = 1, .DefaultTotalTimeoutSeconds = 1});
+    auto request = bounded.Get(server.Url("/slow"));
+    auto operation = request->SendWebRequest();
+    ASSERT_TRUE(PumpUntil(bounded, [&] { return operation->IsDone(); }));
+    EXPECT_EQ(request->Result(), WebRequestResult::ConnectionError);
+    EXPECT_NE(request->Error().find("timed out"), std::string::npos) << request->Error();
+}
+
 TEST_F(WebRequestTest, BodyCutOffMidwayIsNeverReportedComplete)
 {
     auto request = web.Get(server.Url("/cut"));
@@ -289,6 +301,28 @@ TEST_F(WebRequestTest, SequentialRequestsReuseOneConnection)
     }
 }
 
+TEST_F(WebRequestTest, ReusedTransfersCarryNothingOver)
+{
+    auto head = web.Create(server.Url("/hello"), "HEAD");
+    head->SetRequestHeader("X-Once", "1");
+    Run(head);
+    auto post = web.Create(server.Url("/echo"), "POST");
+    post->UploadHandler(std::make_unique<UploadHandlerRaw>(Bytes("payload"), "text/plain"));
+    post->DownloadHandler(std::make_unique<DownloadHandlerBuffer>());
+    Run(post);
+    auto get = web.Get(server.Url("/hello"));
+    Run(get);
+
+    EXPECT_EQ(post->DownloadHandler()->Text(), "payload");
+    EXPECT_EQ(get->DownloadHandler()->Text(), "hello world");
+    const auto seen = server.Requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].Method, "GET");
+    EXPECT_EQ(seen[2].Body, "");
+    EXPECT_EQ(seen[2].Headers.count("X-Once"), 0u);
+    EXPECT_EQ(seen[2].Headers.count("Content-Type"), 0u);
+}
+
 TEST_F(WebRequestTest, OnlyWebSchemesAreFetched)
 {
     auto request = web.Get("file:///etc/hostname");
@@ -317,6 +351,67 @@ TEST_F(WebRequestTest, UnsafeHeadersAndMethodsAreRefused)
     EXPECT_THROW(request->Method("GET /x HTTP/1.1\r\n"), std::invalid_argument);
     EXPECT_THROW(request->Url("http://127.0.0.1/\r\nX: y"), std::invalid_argument);
     EXPECT_TRUE(request->RequestHeaders().empty());
+}
+
+class WebRequestTlsTest : public ::testing::Test {
+protected:
+    static std::unique_ptr<LoopbackServer> StartTls(const std::string& hostName)
+    {
+        auto server = std::make_unique<LoopbackServer>(TestCommon::LoopbackServerSettings{.Tls = true, .TlsHostName = hostName});
+        server->Routes().Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("secure hello", "text/plain");
+        });
+        server->Start();
+        return server;
+    }
+
+    /// A facility that trusts exactly the server's own certificate.
+    std::unique_ptr<WebRequestSystem> Trusting(const LoopbackServer& server)
+    {
+        const auto path = folder / "trusted.pem";
+        std::ofstream(path) << server.CertificatePem();
+        return std::make_unique<WebRequestSystem>(WebRequestSystemSettings{.CaCertificatesPath = path.string()});
+    }
+
+    static std::shared_ptr<WebRequest> Fetch(WebRequestSystem& web, const std::string& url)
+    {
+        auto request = web.Get(url);
+        auto operation = request->SendWebRequest();
+        EXPECT_TRUE(PumpUntil(web, [&] { return operation->IsDone(); }));
+        return request;
+    }
+
+    TestCommon::TempDir folder;
+};
+
+TEST_F(WebRequestTlsTest, TrustedCertificateForTheHostIsAccepted)
+{
+    auto server = StartTls("127.0.0.1");
+    auto web = Trusting(*server);
+    auto request = Fetch(*web, server->Url("/hello"));
+    EXPECT_EQ(request->Result(), WebRequestResult::Success) << request->Error();
+    EXPECT_EQ(request->DownloadHandler()->Text(), "secure hello");
+}
+
+TEST_F(WebRequestTlsTest, UntrustedCertificateIsRefused)
+{
+    auto server = StartTls("127.0.0.1");
+    WebRequestSystem web;
+    auto request = Fetch(web, server->Url("/hello"));
+    EXPECT_EQ(request->Result(), WebRequestResult::ConnectionError);
+    EXPECT_EQ(request->ResponseCode(), 0);
+    EXPECT_NE(request->Error().find("certificate"), std::string::npos) << request->Error();
+    EXPECT_EQ(server->RequestCount(), 0u);
+}
+
+TEST_F(WebRequestTlsTest, CertificateForAnotherHostIsRefused)
+{
+    auto server = StartTls("other.example");
+    auto web = Trusting(*server);
+    auto request = Fetch(*web, server->Url("/hello"));
+    EXPECT_EQ(request->Result(), WebRequestResult::ConnectionError);
+    EXPECT_EQ(server->RequestCount(), 0u);
+    EXPECT_NE(request->Error().find("host name"), std::string::npos) << request->Error();
 }
 
 TEST(EncodeFormFieldsTest, EscapesEverythingButUnreservedCharacters)

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "app/scenes/BaseSceneLogic.hpp"
+
+/// The level scene's controller.
+class GameLogic : public BaseSceneLogic {};

@@ -1,0 +1,3 @@
+#include "app/scenes/MainMenuLogic.hpp"
+
+void MainMenuLogic::OnCreated() { BaseSceneLogic::OnCreated(); }

@@ -1,0 +1,129 @@
+#include "app/services/AdsManager.hpp"
+
+#include "core/analytics/BuildSettings.hpp"
+#include "engine/platform/advertising/AdvertisingSdk.hpp"
+#include "engine/runtime/Console.hpp"
+#include "engine/runtime/GameObject.hpp"
+#include "engine/runtime/Runtime.hpp"
+#include "statistics/StatisticsManager.hpp"
+
+using Engine::Console;
+using Engine::Platform::AdUnit;
+using Engine::Platform::AdvertError;
+using Engine::Platform::AdvertisingSdk;
+
+AdsManager::~AdsManager() { Unsubscribe(); }
+
+double AdsManager::Now() const { return GetRuntime().GetTime().realtimeSinceStartup; }
+
+void AdsManager::Init()
+{
+    Engine::Runtime& runtime = GetRuntime();
+    runtime.DontDestroyOnLoad(GetGameObject());
+    auto settings = Quillhaven::QuillCore::AnalyticsSystem::BuildSettings::Load(runtime.GetResources());
+    _appKeyIos = settings.AdvertisingAppKeyIos;
+    _appKeyAndroid = settings.AdvertisingAppKeyAndroid;
+
+    Unsubscribe();
+    _sdk = &AdvertisingSdk::Of(runtime);
+    _sdk->ValidateIntegration();
+    _appKey = _appKeyAndroid;
+
+    _subscriptions = {
+        _sdk->InterstitialAdReadyEvent.Add([] { Console::LogWarning("InterstitialAdReadyEvent"); }),
+        _sdk->InterstitialAdLoadFailedEvent.Add([](const AdvertError& error) {
+            Console::LogWarning("InterstitialAdLoadFailedEvent " + error.description);
+        }),
+        _sdk->InterstitialAdShowSucceededEvent.Add([] { Console::LogWarning("InterstitialAdShowSucceededEvent"); }),
+        _sdk->InterstitialAdShowFailedEvent.Add([](const AdvertError& error) {
+            Console::LogWarning("InterstitialAdShowFailedEvent " + error.description);
+        }),
+        _sdk->InterstitialAdClickedEvent.Add([] { Console::LogWarning("InterstitialAdClickedEvent"); }),
+        _sdk->InterstitialAdOpenedEvent.Add([] { Console::LogWarning("InterstitialAdOpenedEvent"); }),
+        _sdk->InterstitialAdClosedEvent.Add([] { Console::LogWarning("InterstitialAdClosedEvent"); }),
+    };
+
+    _sdk->Init(_appKey, AdUnit::RewardedVideo);
+    _sdk->Init(_appKey, AdUnit::Interstitial);
+    _sdk->LoadInterstitial();
+    _nextShowPossibilityTime = Now() + CoolDown * 60.0;
+}
+
+void AdsManager::ShowForce(AdsType type, std::string_view placement)
+{
+    if (_sdk == nullptr) {
+        Console::LogError("AdsManager is not initialised: no advert is shown");
+        return;
+    }
+    const std::string placementName(placement);
+    switch (type) {
+    case AdsType::Interstitial:
+        if (!_sdk->IsInterstitialReady()) {
+            Console::LogError("Interstitial not ready");
+            return;
+        }
+        _sdk->ShowInterstitial(placementName);
+        break;
+    case AdsType::RewardedVideo:
+        if (!_sdk->IsRewardedVideoAvailable()) {
+            Console::LogError("Rewarded video not Available");
+            return;
+        }
+        _sdk->ShowRewardedVideo(placementName);
+        break;
+    case AdsType::Offerwall:
+    case AdsType::Banner:
+        break;
+    }
+    _sdk->LoadInterstitial();
+    if (auto* statistics = Statistics::StatisticsManager::Instance()) {
+        statistics->SendUserAds(1, placementName, std::string(AdsTypeName(type)));
+    } else {
+        Console::LogWarning("AdsManager: no statistics manager, the advert is not reported");
+    }
+    Console::Log("AdsManager show ads");
+}
+
+void AdsManager::ShowByOthers(AdsType type, std::string_view placement)
+{
+    if (Now() < _nextShowPossibilityTime) {
+        return;
+    }
+    _nextShowPossibilityTime = Now() + CoolDown * 60.0;
+    ShowForce(type, placement);
+}
+
+void AdsManager::ShowByVictory(AdsType type, std::string_view placement)
+{
+    ++victoryCount;
+    if (victoryCount % 2 == 0) {
+        ShowByOthers(type, placement);
+    } else {
+        Console::Log("AdsManager victory counter not ready");
+    }
+}
+
+void AdsManager::OnApplicationPause(bool paused)
+{
+    if (_sdk != nullptr) {
+        _sdk->SetPause(paused);
+    }
+}
+
+void AdsManager::Unsubscribe()
+{
+    if (_sdk == nullptr) {
+        return;
+    }
+    _sdk->InterstitialAdReadyEvent.Remove(_subscriptions[0]);
+    _sdk->InterstitialAdLoadFailedEvent.Remove(_subscriptions[1]);
+    _sdk->InterstitialAdShowSucceededEvent.Remove(_subscriptions[2]);
+    _sdk->InterstitialAdShowFailedEvent.Remove(_subscriptions[3]);
+    _sdk->InterstitialAdClickedEvent.Remove(_subscriptions[4]);
+    _sdk->InterstitialAdOpenedEvent.Remove(_subscriptions[5]);
+    _sdk->InterstitialAdClosedEvent.Remove(_subscriptions[6]);
+    _subscriptions = {};
+    _sdk = nullptr;
+}
+
+void AdsManager::OnDestroy() { Unsubscribe(); }

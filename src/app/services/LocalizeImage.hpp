@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/runtime/Component.hpp"
+#include "engine/runtime/Event.hpp"
+#include "engine/runtime/Object.hpp"
+
+#include <string>
+
+namespace Engine::UI {
+class Image;
+}
+
+namespace Localization {
+
+/// Shows the picture whose resource name is the translated text of a key (a picture per language), and
+/// follows every change of language. A name that names no picture leaves the image without one.
+///
+/// Template fields ("LocalizeImage"): "_key"; "_image" (path of the image; default the image on the same
+/// object).
+class LocalizeImage : public Engine::Component {
+public:
+    ~LocalizeImage() override;
+
+    void Deserialize(const Engine::TemplateFields& fields) override;
+    void Awake() override;
+    void OnDestroy() override;
+
+    void SetSprite();
+
+    Engine::Ref<Engine::UI::Image> _image;
+    std::string _key;
+
+private:
+    Engine::HandlerId _subscription = 0;
+};
+
+} // namespace Localization

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/runtime/Component.hpp"
+#include "engine/runtime/Event.hpp"
+#include "engine/runtime/Object.hpp"
+
+#include <string>
+
+namespace Engine::UI {
+class Label;
+}
+
+namespace Localization {
+
+/// Shows the text of a localization key in a label and follows every change of language.
+///
+/// Template fields ("LocalizeText"): "_localeKey"; "textComponent" (path of the label; default the label
+/// on the same object).
+class LocalizeText : public Engine::Component {
+public:
+    ~LocalizeText() override;
+
+    void Deserialize(const Engine::TemplateFields& fields) override;
+    void Awake() override;
+    void OnDestroy() override;
+
+    void SetValue();
+    /// Changes the key and shows its text at once.
+    void SetLocaleKey(std::string key);
+    const std::string& LocaleKey() const { return _localeKey; }
+
+    std::string _localeKey;
+    Engine::Ref<Engine::UI::Label> textComponent;
+
+private:
+    Engine::HandlerId _subscription = 0;
+};
+
+} // namespace Localization

@@ -1,0 +1,37 @@
+#include "app/CommandLine.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CommandLine, ReadsTheStartFlags)
+{
+    ParsedOptions parsed = ParseCommandLine({"--headless", "--frames", "120", "--data-dir", "/tmp/d", "--scene",
+                                             "GameLevel", "--level", "7", "--safe-area", "0,80,0,34", "--screenshot",
+                                             "shot.png"});
+    ASSERT_TRUE(parsed.Ok()) << parsed.error;
+    const GameOptions& o = parsed.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 120);
+    EXPECT_EQ(o.dataDir, std::filesystem::path("/tmp/d"));
+    EXPECT_EQ(o.scene, "GameLevel");
+    EXPECT_EQ(o.level, 7);
+    EXPECT_EQ(o.safeArea, (std::vector<int>{0, 80, 0, 34}));
+    EXPECT_EQ(o.screenshot, std::filesystem::path("shot.png"));
+}
+
+TEST(CommandLine, RefusesMalformedValuesWithAMessage)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {"--level", "0"},          {"--level", "x"},           {"--level"},
+        {"--safe-area", "1,2,3"},  {"--safe-area", "1,2,3,-4"}, {"--safe-area", "1,2,3,4,5"},
+        {"--safe-area", "a,b,c,d"}, {"--scene"},               {"--frames", "-1"},
+        {"--bogus"}};
+    for (const auto& arguments : bad) {
+        ParsedOptions parsed = ParseCommandLine(arguments);
+        EXPECT_FALSE(parsed.Ok()) << arguments.front();
+        EXPECT_FALSE(parsed.error.empty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+#include "core/analytics/BuildSettings.hpp"
+
+#include "core/analytics/AnalyticsConstants.hpp"
+#include "core/errors/SystemExceptions.hpp"
+#include "core/flogs/FlogsConfig.hpp"
+#include "engine/runtime/Runtime.hpp"
+
+#include "common/TempDir.hpp"
+#include "common/TestPaths.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace {
+
+using Quillhaven::QuillCore::FormatException;
+using Quillhaven::QuillCore::InvalidOperationException;
+using Quillhaven::QuillCore::IOException;
+using Quillhaven::QuillCore::AnalyticsSystem::AnalyticsConstants;
+using Quillhaven::QuillCore::AnalyticsSystem::BuildSettings;
+using Quillhaven::QuillCore::Flogs::FlogsConsts;
+
+/// Sets an environment variable for the scope, restoring what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : _name(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            _old = old;
+        }
+        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { _old ? setenv(_name, _old->c_str(), 1) : unsetenv(_name); }
+
+private:
+    const char* _name;
+    std::optional<std::string> _old;
+};
+
+nlohmann::json ShippedJson()
+{
+    std::ifstream in(TestCommon::AssetsDir() / "config" / "BuildSettings.json");
+    return nlohmann::json::parse(in);
+}
+
+TEST(BuildSettingsTest, TheShippedFilePointsAtTheLocalSink)
+{
+    ScopedEnv stats(BuildSettings::StatsUrlVariable, nullptr);
+    ScopedEnv flogs(BuildSettings::FlogsUrlVariable, nullptr);
+    BuildSettings settings = BuildSettings::LoadFile(TestCommon::AssetsDir() / "config" / "BuildSettings.json");
+    std::string sink = "http://127.0.0.1:" + std::to_string(settings.LocalSinkPort);
+    EXPECT_EQ(settings.StatisticsEndpointProduction, sink + "/event");
+    EXPECT_EQ(settings.RemoteLogEndpointProduction, sink + "/addlog");
+    EXPECT_TRUE(settings.StatisticsEndpointDevelopment.starts_with(sink));
+    EXPECT_TRUE(settings.RemoteLogEndpointDevelopment.starts_with(sink));
+    EXPECT_FALSE(settings.StatisticsProjectName.empty());
+    EXPECT_FALSE(settings.BundleIdentifier.empty());
+    EXPECT_EQ(settings.AdvertisingAppKeyAndroid.size(), 8u);
+    EXPECT_EQ(settings.AdvertisingAppKeyIos.size(), 8u);
+    EXPECT_EQ(settings.AttributionDeveloperKey.size(), 22u);
+}
+
+TEST(BuildSettingsTest, EveryFaultNamesTheMember)
+{
+    struct Case {
+        const char* member;
+        nlohmann::json value;  // null: the member is removed
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"StatisticsProjectName", nullptr, "\"StatisticsProjectName\" is missing"},
+        {"StatisticsProjectName", "", "\"StatisticsProjectName\" must not be empty"},
+        {"StatisticsProjectName", 5, "\"StatisticsProjectName\" must be a text"},
+        {"StatisticsEndpointProduction", "ftp://127.0.0.1/event", "must be an http:// or https:// address"},
+        {"StatisticsEndpointProduction", "http://127.0.0.1/events", "must have a path ending in \"/event\""},
+        {"StatisticsEndpointDevelopment", "http:///event", "has no host"},
+        {"RemoteLogEndpointProduction", "http://127.0.0.1/event", "must have a path ending in \"/addlog\""},
+        {"RemoteLogEndpointDevelopment", "http://127.0.0.1/add log", "must not hold spaces"},
+        {"BundleIdentifier", "com.example/app", "\"BundleIdentifier\" may hold only"},
+        {"AdvertisingAppKeyAndroid", "1234567", "must be 8 hexadecimal digits (the value given has 7 characters)"},
+        {"AdvertisingAppKeyIos", "1234567g", "\"AdvertisingAppKeyIos\" must be 8 hexadecimal digits"},
+        {"AttributionDeveloperKey", "abc", "must be 22 ASCII letters or digits (the value given has 3 characters)"},
+        {"AttributionDeveloperKey", "abcdefghijklmnopqrstu!", "\"AttributionDeveloperKey\" must be 22 ASCII"},
+        {"LocalSinkPort", 0, "\"LocalSinkPort\" must be a whole number from 1 to 65535"},
+        {"LocalSinkPort", "80", "\"LocalSinkPort\" must be a whole number"},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json json = ShippedJson();
+        if (c.value.is_null()) {
+            json.erase(c.member);
+        } else {
+            json[c.member] = c.value;
+        }
+        try {
+            BuildSettings::Parse(json.dump(), "test.json");
+            ADD_FAILURE() << c.member << " accepted";
+        } catch (const FormatException& error) {
+            EXPECT_NE(error.Message().find(c.expected), std::string::npos) << error.Message();
+            EXPECT_TRUE(error.Message().starts_with("test.json: ")) << error.Message();
+        }
+    }
+}
+
+TEST(BuildSettingsTest, KeysNeverAppearInMessages)
+{
+    nlohmann::json json = ShippedJson();
+    json["AttributionDeveloperKey"] = "secretsecretsecret-xyz";
+    try {
+        BuildSettings::Parse(json.dump());
+        ADD_FAILURE();
+    } catch (const FormatException& error) {
+        EXPECT_EQ(error.Message().find("secret"), std::string::npos) << error.Message();
+    }
+}
+
+TEST(BuildSettingsTest, TextThatIsNoObjectIsRefused)
+{
+    EXPECT_THROW(BuildSettings::Parse("{not json"), FormatException);
+    EXPECT_THROW(BuildSettings::Parse("[1, 2]"), FormatException);
+    EXPECT_THROW(BuildSettings::LoadFile("/nonexistent/BuildSettings.json"), IOException);
+}
+
+TEST(BuildSettingsTest, EnvironmentOverridesTheProductionEndpoints)
+{
+    ScopedEnv stats(BuildSettings::StatsUrlVariable, "http://127.0.0.1:9/override/event");
+    ScopedEnv flogs(BuildSettings::FlogsUrlVariable, "http://127.0.0.1:9/override/addlog");
+    BuildSettings settings = BuildSettings::Parse(ShippedJson().dump());
+    std::string devBefore = settings.StatisticsEndpointDevelopment;
+    settings.ApplyEnvironmentOverrides();
+    EXPECT_EQ(settings.StatisticsEndpointProduction, "http://127.0.0.1:9/override/event");
+    EXPECT_EQ(settings.RemoteLogEndpointProduction, "http://127.0.0.1:9/override/addlog");
+    EXPECT_EQ(settings.StatisticsEndpointDevelopment, devBefore);
+
+    ScopedEnv bad(BuildSettings::StatsUrlVariable, "127.0.0.1/event");
+    EXPECT_THROW(settings.ApplyEnvironmentOverrides(), FormatException);
+}
+
+TEST(BuildSettingsTest, TheLibraryEndpointsComeFromTheEnginesResources)
+{
+    ScopedEnv stats(BuildSettings::StatsUrlVariable, "http://127.0.0.1:9/env/event");
+    ScopedEnv flogs(BuildSettings::FlogsUrlVariable, nullptr);
+    EXPECT_THROW(BuildSettings::Current(), InvalidOperationException);
+    {
+        TestCommon::TempDir empty;
+        Engine::Runtime runtime({.assetRoots = {empty.Path()}});
+        EXPECT_THROW(AnalyticsConstants::StatsSendEndpointProd(), InvalidOperationException);
+    }
+    Engine::Runtime runtime({.assetRoots = {TestCommon::AssetsDir()}});
+    BuildSettings file = BuildSettings::Parse(ShippedJson().dump());
+    EXPECT_EQ(AnalyticsConstants::StatsSendEndpointProd(), "http://127.0.0.1:9/env/event");
+    EXPECT_EQ(AnalyticsConstants::StatsSendEndpointDev(), file.StatisticsEndpointDevelopment);
+    EXPECT_EQ(FlogsConsts::FLOGS_PRODUCTION_ENDPOINT(), file.RemoteLogEndpointProduction);
+    EXPECT_EQ(FlogsConsts::FLOGS_DEVELOPER_ENDPOINT(), file.RemoteLogEndpointDevelopment);
+}
+
+} // namespace

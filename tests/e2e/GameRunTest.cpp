@@ -1,0 +1,201 @@
+#include "SinkServer.hpp"
+
+#include "common/TempDir.hpp"
+#include "common/TestPaths.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+// The game as players and tools start it: the real program, the shipped assets, a fresh data dir, and the
+// local statistics sink in place of the statistics service.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;  ///< stdout and stderr together
+};
+
+/// Runs the game with the arguments and extra environment; a run that outlives the time limit is killed.
+RunResult RunGame(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
+                  const fs::path& outputFile)
+{
+    std::vector<std::string> argv = {"/usr/bin/timeout", "--kill-after=5", "120", FENCELINE_GAME};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> args;
+    for (std::string& arg : argv) {
+        args.push_back(arg.data());
+    }
+    args.push_back(nullptr);
+
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        if (environment.count(name) == 0) {
+            envStrings.push_back(entry);
+        }
+    }
+    for (const auto& [name, value] : environment) {
+        envStrings.push_back(name + "=" + value);
+    }
+    std::vector<char*> env;
+    for (std::string& entry : envStrings) {
+        env.push_back(entry.data());
+    }
+    env.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, argv.front().c_str(), &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    RunResult result;
+    if (spawned != 0) {
+        result.output = "could not start the game";
+        return result;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(outputFile);
+    std::ostringstream text;
+    text << in.rdbuf();
+    result.output = text.str();
+    return result;
+}
+
+nlohmann::json ReadJson(const fs::path& file)
+{
+    std::ifstream in(file);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+class GameRun : public testing::Test {
+protected:
+    GameRun() : sink(Sink::SinkServerSettings{.port = 0, .out = work / "sink.jsonl"}) { sink.Start(); }
+    ~GameRun() override { sink.Stop(); }
+
+    RunResult Run(const std::vector<std::string>& arguments, std::map<std::string, std::string> environment = {})
+    {
+        environment.emplace("FENCELINE_STATS_URL", sink.BaseUrl() + "/event");
+        environment.emplace("FENCELINE_FLOGS_URL", sink.BaseUrl() + "/addlog");
+        environment.emplace("LC_ALL", "en_US.UTF-8");
+        RunResult result = RunGame(arguments, environment, work / ("run" + std::to_string(++runs) + ".log"));
+        return result;
+    }
+
+    /// The events the sink received so far, in arrival order.
+    std::vector<nlohmann::json> SinkEvents() const
+    {
+        std::vector<nlohmann::json> events;
+        std::ifstream in(work / "sink.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
+            if (record.is_object() && record.value("kind", "") == "event") {
+                events.push_back(record);
+            }
+        }
+        return events;
+    }
+    static std::vector<nlohmann::json> OfType(const std::vector<nlohmann::json>& events, const std::string& type)
+    {
+        std::vector<nlohmann::json> found;
+        for (const nlohmann::json& record : events) {
+            if (record["event"].value("type", "") == type) {
+                found.push_back(record);
+            }
+        }
+        return found;
+    }
+
+    TestCommon::TempDir work{"fenceline-e2e"};
+    fs::path data = work.Path() / "data";
+    Sink::SinkServer sink;
+    int runs = 0;
+};
+
+TEST_F(GameRun, AFirstRunRegistersAndASecondCountsTheVisit)
+{
+    RunResult first = Run({"--headless", "--frames", "120", "--data-dir", data.string()});
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+
+    nlohmann::json prefs = ReadJson(data / "prefs.json");
+    ASSERT_TRUE(prefs.is_object()) << first.output;
+    for (const char* key : {"AppId", "RegDateKey", "VisitsKey", "Localization"}) {
+        EXPECT_TRUE(prefs.contains(key)) << key;
+    }
+    EXPECT_EQ(prefs["VisitsKey"], 1);
+    EXPECT_EQ(prefs["Localization"], "English");
+
+    std::vector<nlohmann::json> events = SinkEvents();
+    std::vector<nlohmann::json> registrations = OfType(events, "registration");
+    std::vector<nlohmann::json> sessions = OfType(events, "session_start");
+    ASSERT_EQ(registrations.size(), 1u) << first.output;
+    ASSERT_EQ(sessions.size(), 1u) << first.output;
+    EXPECT_EQ(sessions[0]["event"]["session_id/ui64"], 1);
+    EXPECT_EQ(registrations[0]["event"]["uid/s"], prefs["AppId"]);
+    for (const nlohmann::json& record : events) {
+        EXPECT_TRUE(record["valid"].get<bool>()) << record.dump();
+    }
+
+    RunResult second = Run({"--headless", "--frames", "120", "--data-dir", data.string()});
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    events = SinkEvents();
+    EXPECT_EQ(OfType(events, "registration").size(), 1u) << "a known player registers once";
+    sessions = OfType(events, "session_start");
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(sessions[1]["event"]["session_id/ui64"], 2);
+    EXPECT_EQ(ReadJson(data / "prefs.json")["VisitsKey"], 2);
+}
+
+TEST_F(GameRun, ALevelCanBeOpenedDirectlyAndPictured)
+{
+    fs::path shot = work.Path() / "level.png";
+    RunResult run = Run({"--headless", "--frames", "30", "--data-dir", data.string(), "--scene", "GameLevel",
+                         "--level", "2", "--safe-area", "0,80,0,40", "--screenshot", shot.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_GT(fs::file_size(shot), 0u);
+    nlohmann::json prefs = ReadJson(data / "prefs.json");
+    EXPECT_EQ(prefs["LevelIdxToPlay"], 1);
+    EXPECT_EQ(prefs["CurLevelIdx"], 1);
+}
+
+TEST_F(GameRun, AnUnknownSceneIsRefused)
+{
+    RunResult run = Run({"--headless", "--frames", "5", "--data-dir", data.string(), "--scene", "Lobby"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.output.find("there is no scene \"Lobby\""), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(data / "prefs.json"));
+}
+
+TEST_F(GameRun, BrokenShippedDataEndsTheRunWithAClearError)
+{
+    fs::path assets = work.Path() / "assets";
+    fs::copy(TestCommon::AssetsDir(), assets, fs::copy_options::recursive);
+    std::ofstream(assets / "config" / "LevelsConfigs.json", std::ios::trunc) << "{\"Levels\": [{\"Id\": 5}]}";
+    RunResult run = Run({"--headless", "--frames", "60", "--data-dir", data.string()},
+                        {{"FENCELINE_ASSETS_DIR", assets.string()}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("The game cannot start: configuration text \"LevelsConfigs\" cannot be loaded"),
+              std::string::npos)
+        << run.output;
+}
+
+} // namespace
