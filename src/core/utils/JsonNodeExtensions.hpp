@@ -2,6 +2,7 @@
 
 #include "core/errors/Exception.hpp"
 #include "core/errors/SystemExceptions.hpp"
+#include "core/tasks/QuillTaskCompletionSource.hpp"
 #include "core/utils/TypeExtentions.hpp"
 
 #include <fmt/format.h>
@@ -88,6 +89,29 @@ public:
             return std::nullopt;
         }
         return Convert<T>(*token);
+    }
+
+    /// The body text of an HTTP response parsed as a JSON object. Response is any message type whose Content()
+    /// gives a pointer to a body with ReadAsString(). Bodies reach their callers complete, so the task is
+    /// settled before it is returned; it rejects with a format error when the response has no body or the
+    /// body is not a JSON object.
+    template <class Response>
+    static QuillTasks::QuillTaskPtr<nlohmann::json> AsyncContentAsJson(const Response& response)
+    {
+        QuillTasks::QuillTaskCompletionSource<nlohmann::json> source;
+        const auto& content = response.Content();
+        if (!content) {
+            source.SetError(std::make_shared<FormatException>("The response has no body to read as JSON"));
+            return source.ResultTask();
+        }
+        nlohmann::json parsed = nlohmann::json::parse(content->ReadAsString(), nullptr, false);
+        if (!parsed.is_object()) {
+            source.SetError(std::make_shared<FormatException>(
+                parsed.is_discarded() ? "The response body is not valid JSON" : "The response body is not a JSON object"));
+            return source.ResultTask();
+        }
+        source.SetValue(std::move(parsed));
+        return source.ResultTask();
     }
 
 private:

@@ -53,4 +53,25 @@ void TransformExtensions::RoundPosition(Engine::Transform& transform, bool inclu
     }
 }
 
+void TransformExtensions::SetTransformAfterOrBefore(Engine::Transform& currentTransform,
+                                                    const Engine::Transform& target, bool isBefore)
+{
+    Engine::GameObject& moved = currentTransform.GetGameObject();
+    const Engine::GameObject& anchor = target.GetGameObject();
+    if (&moved == &anchor) {
+        return;
+    }
+    if (moved.Parent() != anchor.Parent()) {
+        moved.SetParent(anchor.Parent());
+    }
+    int current = moved.SiblingIndex();
+    int anchorIndex = anchor.SiblingIndex();
+    // SetSiblingIndex takes the object out before it inserts it, so the anchor shifts down by one when the
+    // moved object stood in front of it.
+    if (current < anchorIndex) {
+        --anchorIndex;
+    }
+    moved.SetSiblingIndex(isBefore ? anchorIndex : anchorIndex + 1);
+}
+
 } // namespace Quillhaven::QuillCore::Utils

@@ -27,6 +27,11 @@ public:
     /// Rounds the local position components to the nearest integers (halves to even), over the whole
     /// subtree when includeChildren.
     static void RoundPosition(Engine::Transform& transform, bool includeChildren);
+    /// Moves currentTransform's object next to target's among target's siblings: just before it when isBefore,
+    /// just after it otherwise. An object under another parent is moved under target's parent first (its
+    /// local transform is kept). Placing an object next to itself changes nothing.
+    static void SetTransformAfterOrBefore(Engine::Transform& currentTransform, const Engine::Transform& target,
+                                          bool isBefore);
 };
 
 } // namespace Quillhaven::QuillCore::Utils

@@ -1,8 +1,11 @@
 #include "core/errors/SystemExceptions.hpp"
+#include "core/network/HttpResponseMessage.hpp"
 #include "core/utils/JsonNodeExtensions.hpp"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 using namespace Quillhaven::QuillCore;
@@ -43,3 +46,43 @@ TEST(JsonNodeExtensionsTest, ValueOrDefaultFollowsPaths)
     nlohmann::ordered_json ordered = {{"a", {{"b", 2}}}};
     EXPECT_EQ(JsonNodeExtensions::ValueOrDefault<int>(&ordered, "a.b", 0), 2);
 }
+
+namespace {
+
+struct ContentCase {
+    const char* name;
+    std::optional<std::string> body; // nullopt: a response without a body
+    bool resolves;
+};
+
+class AsyncContentAsJson : public ::testing::TestWithParam<ContentCase> {};
+
+TEST_P(AsyncContentAsJson, ParsesObjectBodiesAndRejectsTheRest)
+{
+    const ContentCase& c = GetParam();
+    Quillhaven::QuillCore::HttpSystem::HttpResponseMessage response(200);
+    if (c.body) {
+        response.Content(std::make_shared<Quillhaven::QuillCore::HttpSystem::StringContent>(*c.body));
+    }
+    auto task = JsonNodeExtensions::AsyncContentAsJson(response);
+    using Quillhaven::QuillCore::QuillTasks::QuillTaskStatus;
+    ASSERT_EQ(task->Status(), c.resolves ? QuillTaskStatus::Resolved : QuillTaskStatus::Rejected);
+    if (c.resolves) {
+        EXPECT_EQ(task->Result(), nlohmann::json::parse(*c.body));
+    } else {
+        EXPECT_NE(task->Error(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, AsyncContentAsJson,
+    ::testing::Values(ContentCase{"Object", R"({"a":1,"b":[true,null]})", true},
+                      ContentCase{"EmptyObject", "{}", true},
+                      ContentCase{"Array", "[1,2]", false},
+                      ContentCase{"Number", "42", false},
+                      ContentCase{"Broken", R"({"a":)", false},
+                      ContentCase{"Empty", "", false},
+                      ContentCase{"NoBody", std::nullopt, false}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+} // namespace

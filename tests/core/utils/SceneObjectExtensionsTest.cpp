@@ -52,6 +52,61 @@ TEST(SceneObjectExtensionsTest, RoundPositionRoundsHalvesToEven)
     EXPECT_EQ(child->GetTransform().LocalPosition(), (Engine::Vector3{4, 0, 7}));
 }
 
+namespace {
+
+std::string ChildNames(const Engine::GameObject& parent)
+{
+    std::string names;
+    for (const auto& child : parent.Children()) {
+        names += child->Name();
+    }
+    return names;
+}
+
+struct PlacementCase {
+    const char* moved;
+    const char* target;
+    bool isBefore;
+    const char* expected;
+};
+
+} // namespace
+
+TEST(SceneObjectExtensionsTest, SetTransformAfterOrBeforePlacesNextToTheTarget)
+{
+    const PlacementCase cases[] = {
+        {"A", "C", true, "BACD"},  {"A", "C", false, "BCAD"}, {"D", "B", true, "ADBC"},
+        {"D", "B", false, "ABDC"}, {"A", "D", false, "BCDA"}, {"D", "A", true, "DABC"},
+        {"B", "A", false, "ABCD"}, {"B", "B", true, "ABCD"},
+    };
+    for (const PlacementCase& c : cases) {
+        Engine::Runtime runtime;
+        Engine::ObjectRef parent = runtime.CreateObject("Parent");
+        for (const char* name : {"A", "B", "C", "D"}) {
+            runtime.CreateObject(name, parent.Get());
+        }
+        TransformExtensions::SetTransformAfterOrBefore(parent->FindChild(c.moved)->GetTransform(),
+                                                       parent->FindChild(c.target)->GetTransform(), c.isBefore);
+        EXPECT_EQ(ChildNames(*parent), c.expected) << c.moved << (c.isBefore ? " before " : " after ") << c.target;
+    }
+}
+
+TEST(SceneObjectExtensionsTest, SetTransformAfterOrBeforeAdoptsTheTargetsParent)
+{
+    Engine::Runtime runtime;
+    Engine::ObjectRef left = runtime.CreateObject("Left");
+    Engine::ObjectRef right = runtime.CreateObject("Right");
+    runtime.CreateObject("A", left.Get());
+    runtime.CreateObject("B", left.Get());
+    Engine::ObjectRef x = runtime.CreateObject("X", right.Get());
+    x->GetTransform().SetLocalPosition({2, 3, 0});
+
+    TransformExtensions::SetTransformAfterOrBefore(x->GetTransform(), left->FindChild("B")->GetTransform(), true);
+    EXPECT_EQ(ChildNames(*left), "AXB");
+    EXPECT_EQ(ChildNames(*right), "");
+    EXPECT_EQ(x->GetTransform().LocalPosition(), (Engine::Vector3{2, 3, 0}));
+}
+
 TEST(ObjectExtensionsTest, ClampPrefersMaxThenMin)
 {
     EXPECT_EQ(ObjectExtensions::Clamp(5, 0, 10), 5);
