@@ -3,7 +3,7 @@
 // end of the run.
 
 #include "BitsetFloodFill.hpp"
-#include "MovingAiData.hpp"
+#include "common/movingai/MovingAiData.hpp"
 #include "PlainAStar.hpp"
 
 #include "engine/pathfinding/JumpPointSearch.hpp"

@@ -12,6 +12,9 @@ struct MovingAiScenario {
     double optimal = 0;
 };
 
-/// A benchmark map from the shipped test data ('.', 'G', 'S' passable); throws std::runtime_error when broken.
+/// A map of tests/data/movingai ('.', 'G', 'S' passable). Rows are kept in file order (y = row number): the
+/// orientation plays no part in path lengths, and the scenarios use the same coordinates. Throws
+/// std::runtime_error when a file is missing or broken.
 Engine::Pathfinding::StaticGrid LoadMovingAiMap(const std::string& name);
+/// Every problem of a scenario file, in file order; a malformed line throws.
 std::vector<MovingAiScenario> LoadMovingAiScenarios(const std::string& name);

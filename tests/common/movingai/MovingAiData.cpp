@@ -1,4 +1,4 @@
-#include "MovingAiData.hpp"
+#include "common/movingai/MovingAiData.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +14,9 @@ std::filesystem::path DataPath(const std::string& name) { return std::filesystem
 Engine::Pathfinding::StaticGrid LoadMovingAiMap(const std::string& name)
 {
     std::ifstream in(DataPath(name));
+    if (!in) {
+        throw std::runtime_error("cannot read map " + DataPath(name).string());
+    }
     std::string word;
     int width = 0;
     int height = 0;
@@ -22,6 +25,8 @@ Engine::Pathfinding::StaticGrid LoadMovingAiMap(const std::string& name)
             in >> height;
         } else if (word == "width") {
             in >> width;
+        } else if (word == "type") {
+            in >> word;
         }
     }
     if (!in || width <= 0 || height <= 0) {
@@ -51,15 +56,20 @@ std::vector<MovingAiScenario> LoadMovingAiScenarios(const std::string& name)
     std::getline(in, line);
     std::vector<MovingAiScenario> scenarios;
     while (std::getline(in, line)) {
+        if (line.empty()) {
+            continue;
+        }
         std::istringstream fields(line);
         int bucket = 0;
         std::string map;
         int width = 0;
         int height = 0;
         MovingAiScenario s;
-        if (fields >> bucket >> map >> width >> height >> s.start.x >> s.start.y >> s.goal.x >> s.goal.y >> s.optimal) {
-            scenarios.push_back(s);
+        if (!(fields >> bucket >> map >> width >> height >> s.start.x >> s.start.y >> s.goal.x >> s.goal.y >>
+              s.optimal)) {
+            throw std::runtime_error("bad scenario line in " + name + ": " + line);
         }
+        scenarios.push_back(s);
     }
     return scenarios;
 }
