@@ -1,5 +1,7 @@
 #include "core/network/HttpHeaders.hpp"
 
+#include "engine/web/WebHeaders.hpp"
+
 #include <algorithm>
 
 namespace Quillhaven::QuillCore::HttpSystem {
@@ -83,17 +85,12 @@ bool IsTokenChar(char c)
     return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 } // namespace
 
 bool HeaderNameEquals(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+    // The same rule the web layer applies to the headers it sends and receives.
+    return Engine::Web::HeaderNameEquals(a, b);
 }
 
 bool IsHttpToken(std::string_view text)
