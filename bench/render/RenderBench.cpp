@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -139,11 +140,20 @@ void RunFrames(benchmark::State& state, bool animate)
         ++frame;
     }
     std::sort(frameMs.begin(), frameMs.end());
+    const std::int64_t textRasters = scene.Stats().textRasterizations - textBefore;
     state.counters["frame_median_ms"] = frameMs.empty() ? 0 : frameMs[frameMs.size() / 2];
     state.counters["sprites_drawn"] = static_cast<double>(scene.Stats().spritesDrawn);
+    state.counters["quads_drawn"] = static_cast<double>(scene.Stats().quadsDrawn);
     state.counters["labels"] = kLabels;
-    state.counters["text_rasterisations"] = static_cast<double>(scene.Stats().textRasterizations - textBefore);
+    state.counters["text_rasterisations"] = static_cast<double>(textRasters);
     state.counters["svg_rasterisations"] = static_cast<double>(scene.Stats().svgRasterizations - svgBefore);
+    // A frame that skipped work, or text rasterised again although no label changed, makes the timing
+    // meaningless: report it as a failed run rather than as a figure.
+    if (scene.Stats().spritesDrawn != kSprites || scene.Stats().quadsDrawn != kSprites + kLabels) {
+        state.SkipWithError("the frame did not draw every sprite and label");
+    } else if (textRasters != 0) {
+        state.SkipWithError("unchanged labels were rasterised again");
+    }
 }
 
 /// 300 turned and scaled sprites and 30 labels on a headless 540 x 960 frame, nothing changing.

@@ -7,6 +7,7 @@
 #include "engine/ui/ScrollList.hpp"
 #include "engine/ui/VerticalLayout.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -259,6 +260,72 @@ TEST_F(InputFixture, AHandlerThatThrowsIsReportedAndInputGoesOn)
     Click({270, 480});
     Click({270, 480});
     EXPECT_EQ(clicks, 2);
+}
+
+// SDL reports window pixels with y growing downwards and touches as fractions of the window; the events the
+// interface receives carry screen pixels with y growing upwards.
+void PushMouse(Uint32 type, int x, int y, Uint32 which = 0)
+{
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        event.motion.which = which;
+        event.motion.state = SDL_BUTTON_LMASK;
+        event.motion.x = x;
+        event.motion.y = y;
+    } else {
+        event.button.which = which;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = x;
+        event.button.y = y;
+    }
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+void PushFinger(Uint32 type, SDL_FingerID finger, float x, float y)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.fingerId = finger;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+TEST_F(InputFixture, PlatformMouseAndTouchEventsTakeThePathOfScriptedInput)
+{
+    BoardRecorder recorder(*board);
+    PushMouse(SDL_MOUSEBUTTONDOWN, 100, 860);
+    PushMouse(SDL_MOUSEMOTION, 140, 860);
+    PushMouse(SDL_MOUSEBUTTONUP, 140, 860);
+    // The mouse events SDL makes up from touches would count every touch twice.
+    PushMouse(SDL_MOUSEBUTTONDOWN, 300, 300, SDL_TOUCH_MOUSEID);
+    PushMouse(SDL_MOUSEBUTTONUP, 300, 300, SDL_TOUCH_MOUSEID);
+    scene.Step();
+    EXPECT_EQ(recorder.Kinds(), (std::vector<K>{K::Down, K::BeginDrag, K::Drag, K::Up, K::EndDrag}));
+    ASSERT_EQ(recorder.events.size(), 5u);
+    EXPECT_EQ(recorder.events[0].position, (ScreenPoint{100, 100}));
+    EXPECT_EQ(recorder.events[4].position, (ScreenPoint{140, 100}));
+
+    // A button 100 pixels square centred on (270, 720): a quarter of the way down from the top.
+    int clicks = 0;
+    MakeButton("Button", canvas->GetGameObject(), At({0, 480}), clicks);
+    recorder.events.clear();
+    PushFinger(SDL_FINGERDOWN, 7, 0.5f, 0.25f);
+    PushFinger(SDL_FINGERDOWN, 9, 0.1f, 0.9f);
+    PushFinger(SDL_FINGERUP, 7, 0.5f, 0.25f);
+    PushFinger(SDL_FINGERMOTION, 9, 0.1f, 0.8f);
+    scene.Step();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(scene.Input().IsPointerDown(1));  // the second finger, numbered after the first
+    PushFinger(SDL_FINGERUP, 9, 0.1f, 0.8f);
+    scene.Step();
+    EXPECT_FALSE(scene.Input().IsPointerDown(1));
+    EXPECT_EQ(recorder.Kinds(), (std::vector<K>{K::Down, K::BeginDrag, K::Drag, K::Up, K::EndDrag}));
+    ASSERT_EQ(recorder.events.size(), 5u);
+    EXPECT_NEAR(recorder.events[0].position.x, 54, 1e-3);
+    EXPECT_NEAR(recorder.events[0].position.y, 96, 1e-3);
+    EXPECT_NEAR(recorder.events[2].position.y, 192, 1e-3);
 }
 
 struct ScrollFixture : InputFixture {
