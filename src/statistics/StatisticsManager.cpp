@@ -100,8 +100,8 @@ void StatisticsManager::InitSteps()
 
     _attribution = runtime.GetSystem<Engine::Platform::AttributionSdk>();
     if (_attribution == nullptr) {
-        _ownAttribution = std::make_unique<Engine::Platform::AttributionSdk>(
-            Engine::Platform::AttributionSdkSettings{.dataDir = runtime.DataDir()});
+        _ownAttribution = std::make_unique<Engine::Platform::AttributionSdk>(Engine::Platform::AttributionSdkSettings{
+            .deviceIdentifier = [&runtime] { return runtime.GetDevice().DeviceUniqueIdentifier(); }});
         _attribution = _ownAttribution.get();
     }
     if (_buildSettings) {

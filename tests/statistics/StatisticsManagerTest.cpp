@@ -112,7 +112,7 @@ TEST_F(StatisticsManagerTest, FirstRunRegistersThenStartsTheSession)
         EXPECT_EQ(event["hour/pd8"], 12);
         EXPECT_EQ(event["partner/pd64"], "Unknown");
         EXPECT_EQ(event["advertising_id/s"], "00000000-0000-0000-0000-000000000000");
-        EXPECT_EQ(event["appsflyer_id/s"].get<std::string>().size(), 32u);
+        EXPECT_EQ(event["appsflyer_id/s"], runtime->GetDevice().DeviceUniqueIdentifier());
     }
     auto logs = console.Texts(Engine::LogType::Log);
     EXPECT_NE(std::find(logs.begin(), logs.end(), "Init StatisticsManager"), logs.end());
@@ -307,30 +307,48 @@ TEST_F(StatisticsManagerTest, TheSdksValuesAreTakenFromTheRuntimesSystems)
     EXPECT_EQ(event["appsflyer_id/s"], attribution->DeviceIdentifier());
 }
 
-TEST(AttributionSdkTest, KeepsItsIdentifierAndCampaign)
+TEST(AttributionSdkTest, TakesTheEnginesDeviceIdentifierOnceStarted)
 {
-    TestCommon::TempDir data;
-    Engine::Platform::AttributionSdk sdk({.dataDir = data.Path()});
+    int reads = 0;
+    Engine::Platform::AttributionSdk sdk({.deviceIdentifier = [&reads] {
+        ++reads;
+        return std::string("install-7");
+    }});
     EXPECT_EQ(sdk.DeviceIdentifier(), "");
+    EXPECT_THROW(sdk.Init("", "bundle", "object"), std::invalid_argument);
+    sdk.Init("key", "com.example", "StatisticsManager");
+    EXPECT_EQ(sdk.DeviceIdentifier(), "install-7");
+    EXPECT_EQ(sdk.DeviceIdentifier(), "install-7");
+    EXPECT_EQ(reads, 1);
+
+    Engine::Platform::AttributionSdk withoutEngine;
+    withoutEngine.Init("key", "com.example", "StatisticsManager");
+    EXPECT_EQ(withoutEngine.DeviceIdentifier(), "") << "no engine runtime is running";
+
+    TestCommon::TempDir data;
+    Engine::Runtime runtime(Engine::RuntimeSettings{.dataDir = data.Path()});
+    Engine::Platform::AttributionSdk running;
+    running.Init("key", "com.example", "StatisticsManager");
+    EXPECT_EQ(running.DeviceIdentifier(), runtime.GetDevice().DeviceUniqueIdentifier());
+}
+
+TEST(AttributionSdkTest, TheCampaignIsUnknownUntilConversionDataNameOne)
+{
+    Engine::Platform::AttributionSdk sdk({.deviceIdentifier = [] { return std::string("id"); }});
     EXPECT_EQ(sdk.CampaignName(), "Unknown");
     sdk.DeliverConversionData({{"campaign", "ignored before init"}});
     EXPECT_EQ(sdk.CampaignName(), "Unknown");
-    EXPECT_THROW(sdk.Init("", "bundle", "object"), std::invalid_argument);
 
     sdk.Init("key", "com.example", "StatisticsManager");
-    std::string id = sdk.DeviceIdentifier();
-    EXPECT_EQ(id.size(), 32u);
     int delivered = 0;
     sdk.ConversionDataReceived.Add([&](const auto&) { ++delivered; });
     sdk.DeliverConversionData({{"campaign", ""}});
     EXPECT_EQ(sdk.CampaignName(), "Unknown");
+    sdk.DeliverConversionData({{"media_source", "x"}});
+    EXPECT_EQ(sdk.CampaignName(), "Unknown");
     sdk.DeliverConversionData({{"campaign", "summer"}});
     EXPECT_EQ(sdk.CampaignName(), "summer");
-    EXPECT_EQ(delivered, 2);
-
-    Engine::Platform::AttributionSdk again({.dataDir = data.Path()});
-    again.Init("key", "com.example", "StatisticsManager");
-    EXPECT_EQ(again.DeviceIdentifier(), id);
+    EXPECT_EQ(delivered, 3);
 }
 
 } // namespace

@@ -1,39 +1,17 @@
 #pragma once
 
 #include "core/utils/DateTime.hpp"
+#include "core/utils/TimeZoneScope.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
-#include <ctime>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace StatisticsTest {
 
 /// Runs the scope in the given POSIX time zone ("MSK-3" is UTC+3), restoring the previous one.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz)
-    {
-        if (const char* old = std::getenv("TZ")) {
-            _old = old;
-        }
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        _old ? setenv("TZ", _old->c_str(), 1) : unsetenv("TZ");
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    std::optional<std::string> _old;
-};
+using ScopedTimeZone = UtilsTests::TimeZoneScope;
 
 inline std::vector<std::string> Keys(const nlohmann::ordered_json& object)
 {

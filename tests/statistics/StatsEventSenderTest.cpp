@@ -95,16 +95,15 @@ TEST(StatsEventSenderTest, TrueRegDateOnTheFirstRunMovesTheLocalReadingToUtcPlus
 {
     struct Case {
         const char* tz;
-        std::int64_t shiftHours;
+        std::int64_t shiftMinutes;
     };
     // A local registration date is read in the device's zone: at UTC+3 nothing moves, at UTC-5 eight hours.
-    for (const Case& c : {Case{"MSK-3", 0}, Case{"EST+5", 8}, Case{"UTC0", 3}, Case{"IST-5:30", -2}}) {
+    for (const Case& c : {Case{"MSK-3", 0}, Case{"EST+5", 8 * 60}, Case{"UTC0", 3 * 60}, Case{"IST-5:30", -150}}) {
         ScopedTimeZone zone(c.tz);
         auto parameters = StatsEventSender::CommonFixedParameters(Settings(registeredLocal, registeredLocal.AddHours(1)));
         std::int64_t regdate = Seconds(parameters, "regdate");
         EXPECT_EQ(regdate, DateTimeExtensions::ToUnixTimestamp(registeredLocal));
-        std::int64_t expectedShift = c.shiftHours * 3600 + (std::string(c.tz) == "IST-5:30" ? -1800 : 0);
-        EXPECT_EQ(Seconds(parameters, "true_regdate"), regdate + expectedShift) << c.tz;
+        EXPECT_EQ(Seconds(parameters, "true_regdate"), regdate + c.shiftMinutes * 60) << c.tz;
     }
 }
 
@@ -186,10 +185,6 @@ TEST(TimeZoneInfoTest, ConvertsByTheValuesKind)
     EXPECT_EQ(TimeZoneInfo::Local().BaseUtcOffset(), TimeSpan(-5, 0, 0));
     EXPECT_EQ(moscow.GetUtcOffset(reading), TimeSpan(3, 0, 0));
 }
-
-} // namespace
-
-namespace {
 
 TEST(StatsEventSenderTest, RequestsInFlightDoNotKeepThePipelineAlive)
 {

@@ -131,6 +131,27 @@ void CheckMember(const std::string& name, const nlohmann::ordered_json& value, W
     }
 }
 
+/// Whitespace outside the strings of a JSON text (a compact writer puts none there).
+bool HasWhitespaceBetweenTokens(std::string_view json)
+{
+    bool inString = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        char c = json[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CheckEvent(const SinkRequest& request, WireCheck& check)
 {
     CheckContentType(request, "text/plain", check);
@@ -158,7 +179,7 @@ void CheckEvent(const SinkRequest& request, WireCheck& check)
         check.problems.push_back("body must be a JSON array holding exactly one object");
         return;
     }
-    if (body.dump() != request.body) {
+    if (HasWhitespaceBetweenTokens(request.body)) {
         check.problems.push_back("body holds whitespace between tokens");
     }
     const nlohmann::ordered_json& event = body[0];

@@ -12,10 +12,7 @@ QuillTasks::QuillTaskPtr<> FlogsManagerV2::Send(const std::string& logType, cons
 {
     QuillTasks::QuillTaskCompletionSource<> result;
     try {
-        Detail::CheckLogArguments(logType, log);
-        FlogsFields fields = additionalFields.value_or(FlogsFields());
-        Detail::AppendField(fields, "project", _flogsConfig->ProjectName());
-        Detail::AppendField(fields, "type", logType);
+        FlogsFields fields = Detail::ReportFields(logType, log, additionalFields, _flogsConfig->ProjectName());
         Detail::AppendField(fields, "v", Version());
 
         std::string text = RemoveControlSymbols(log);

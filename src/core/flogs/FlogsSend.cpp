@@ -24,4 +24,14 @@ void AppendField(FlogsFields& fields, std::string_view key, std::string value)
     fields[key] = std::move(value);
 }
 
+FlogsFields ReportFields(const std::string& logType, const std::string& log,
+                         const std::optional<FlogsFields>& additionalFields, const std::string& projectName)
+{
+    CheckLogArguments(logType, log);
+    FlogsFields fields = additionalFields.value_or(FlogsFields());
+    AppendField(fields, "project", projectName);
+    AppendField(fields, "type", logType);
+    return fields;
+}
+
 } // namespace Quillhaven::QuillCore::Flogs::Detail

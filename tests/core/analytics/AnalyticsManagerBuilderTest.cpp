@@ -1,5 +1,6 @@
 #include "core/analytics/AnalyticsManagerBuilder.hpp"
 
+#include "core/analytics/BuildSettings.hpp"
 #include "core/analytics/QuillAnalyticsEvent.hpp"
 #include "core/coroutines/ManualTimeProvider.hpp"
 #include "core/network/HttpManager.hpp"
@@ -41,7 +42,6 @@ protected:
         settings["StatisticsEndpointDevelopment"] = server.Url("/dev/event");
         std::filesystem::create_directories(assets / "config");
         std::ofstream(assets / "config" / "BuildSettings.json") << settings.dump();
-        unsetenv("FENCELINE_STATS_URL");
         runtime = std::make_unique<Engine::Runtime>(Engine::RuntimeSettings{.assetRoots = {assets.Path()}});
         runtime->AddSystem(web);
     }
@@ -58,6 +58,7 @@ protected:
         return false;
     }
 
+    AnalyticsTest::ScopedEnv noOverride{BuildSettings::StatsUrlVariable, nullptr};
     TestCommon::LoopbackServer server;
     TestCommon::TempDir assets;
     std::shared_ptr<Engine::Web::WebRequestSystem> web = std::make_shared<Engine::Web::WebRequestSystem>();

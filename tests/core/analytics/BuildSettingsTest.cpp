@@ -7,13 +7,12 @@
 
 #include "common/TempDir.hpp"
 #include "common/TestPaths.hpp"
+#include "core/analytics/AnalyticsTestSupport.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <string>
 
 namespace {
@@ -25,22 +24,7 @@ using Quillhaven::QuillCore::AnalyticsSystem::AnalyticsConstants;
 using Quillhaven::QuillCore::AnalyticsSystem::BuildSettings;
 using Quillhaven::QuillCore::Flogs::FlogsConsts;
 
-/// Sets an environment variable for the scope, restoring what was there.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : _name(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            _old = old;
-        }
-        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { _old ? setenv(_name, _old->c_str(), 1) : unsetenv(_name); }
-
-private:
-    const char* _name;
-    std::optional<std::string> _old;
-};
+using AnalyticsTest::ScopedEnv;
 
 nlohmann::json ShippedJson()
 {

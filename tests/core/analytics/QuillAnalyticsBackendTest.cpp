@@ -113,6 +113,7 @@ TEST_F(QuillAnalyticsBackendTest, AnErrorStatusRejectsWithTheAnswersText)
     };
     const Case cases[] = {
         {"/fail/event", "Got unexpected server responce: storage is full"},
+        // An answer with an empty body still has a body: its text is empty.
         {"/empty/event", "Got unexpected server responce: "},
         {"/missing/event", "Got unexpected server responce: "},
     };
@@ -121,7 +122,7 @@ TEST_F(QuillAnalyticsBackendTest, AnErrorStatusRejectsWithTheAnswersText)
         ASSERT_EQ(task->Status(), QuillTaskStatus::Rejected) << c.path;
         auto reason = Reason(task);
         EXPECT_TRUE(std::dynamic_pointer_cast<const Flogs::UnexpectedServerResponceException>(reason)) << c.path;
-        EXPECT_EQ(reason->Message().substr(0, c.message.size()), c.message) << c.path;
+        EXPECT_EQ(reason->Message(), c.message) << c.path;
     }
 }
 

@@ -1,5 +1,3 @@
-#include "SinkServer.hpp"
-
 #include "core/analytics/AnalyticsExceptions.hpp"
 #include "core/analytics/BuildSettings.hpp"
 #include "core/flogs/FlogsExceptions.hpp"
@@ -12,12 +10,13 @@
 #include "common/ConsoleCapture.hpp"
 #include "common/TempDir.hpp"
 #include "common/TestPaths.hpp"
+#include "core/analytics/AnalyticsTestSupport.hpp"
+#include "tools/sink/SinkProcess.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -27,35 +26,23 @@
 namespace {
 
 using namespace Quillhaven::QuillCore;
+using AnalyticsTest::ScopedEnv;
 using Statistics::StatisticsManager;
 
-/// Sets an environment variable for the scope, restoring what was there.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : _name(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            _old = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() { _old ? setenv(_name, _old->c_str(), 1) : unsetenv(_name); }
-
-private:
-    const char* _name;
-    std::optional<std::string> _old;
-};
-
-/// The game's statistics pipeline against a sink on loopback: the production endpoints come from the
-/// shipped build settings, overridden through the environment as in local development.
+/// The game's statistics pipeline against a running fenceline-sink on loopback: the production endpoints
+/// come from the shipped build settings, overridden through the environment as in local development.
 class SinkIntegrationTest : public ::testing::Test {
 protected:
     void StartSink(int failEvery)
     {
-        sink = std::make_unique<Sink::SinkServer>(Sink::SinkServerSettings{.out = dir / "sink.jsonl", .failEvery = failEvery});
-        sink->Start();
-        stats.emplace(AnalyticsSystem::BuildSettings::StatsUrlVariable, sink->BaseUrl() + "/event");
-        flogs.emplace(AnalyticsSystem::BuildSettings::FlogsUrlVariable, sink->BaseUrl() + "/addlog");
+        std::vector<std::string> args{"--port", "0", "--out", (dir / "sink.jsonl").string()};
+        if (failEvery > 0) {
+            args.insert(args.end(), {"--fail-every", std::to_string(failEvery)});
+        }
+        sink = std::make_unique<SinkTest::SinkProcess>(args);
+        baseUrl = "http://127.0.0.1:" + std::to_string(sink->ListeningPort());
+        stats.emplace(AnalyticsSystem::BuildSettings::StatsUrlVariable, baseUrl + "/event");
+        flogs.emplace(AnalyticsSystem::BuildSettings::FlogsUrlVariable, baseUrl + "/addlog");
         runtime = std::make_unique<Engine::Runtime>(
             Engine::RuntimeSettings{.assetRoots = {TestCommon::AssetsDir()}, .dataDir = dir / "data"});
         runtime->AddSystem(web);
@@ -82,16 +69,17 @@ protected:
         }
         return false;
     }
-    bool RunFramesUntilSinkHas(std::uint64_t requests)
+    /// The sink writes a request's line before it answers, so once nothing is in flight the file is complete.
+    bool RunFramesUntilSinkHas(std::size_t requests)
     {
-        return RunFramesUntil([&] { return sink->RequestCount() >= requests && web->InFlightCount() == 0; });
+        return RunFramesUntil([&] { return Lines().size() >= requests && web->InFlightCount() == 0; });
     }
 
     std::vector<nlohmann::json> Lines() const
     {
         std::vector<nlohmann::json> lines;
         std::ifstream in(dir / "sink.jsonl");
-        for (std::string line; std::getline(in, line);) {
+        for (std::string line; std::getline(in, line) && !in.eof();) {
             lines.push_back(nlohmann::json::parse(line));
         }
         return lines;
@@ -99,7 +87,8 @@ protected:
 
     TestCommon::ConsoleCapture console;
     TestCommon::TempDir dir;
-    std::unique_ptr<Sink::SinkServer> sink;
+    std::unique_ptr<SinkTest::SinkProcess> sink;
+    std::string baseUrl;
     std::optional<ScopedEnv> stats;
     std::optional<ScopedEnv> flogs;
     std::shared_ptr<Engine::Web::WebRequestSystem> web = std::make_shared<Engine::Web::WebRequestSystem>();
@@ -175,7 +164,7 @@ TEST_F(SinkIntegrationTest, VersionOneReportsPassTheSinksCheck)
 {
     StartSink(0);
     auto connection = std::make_shared<HttpSystem::EngineHttpConnection>(*web);
-    Flogs::FlogsManagerV1Facade v1(std::make_shared<Flogs::FlogsConfig>(sink->BaseUrl() + "/addlog", "fenceline"), connection);
+    Flogs::FlogsManagerV1Facade v1(std::make_shared<Flogs::FlogsConfig>(baseUrl + "/addlog", "fenceline"), connection);
     auto task = v1.Send("crash", "line one\nline two & more", Flogs::FlogsFields{{"build", "7"}});
     ASSERT_TRUE(RunFramesUntil([&] { return task->Status() != QuillTasks::QuillTaskStatus::Pending; }));
     EXPECT_EQ(task->Status(), QuillTasks::QuillTaskStatus::Resolved);
@@ -196,7 +185,7 @@ TEST_F(SinkIntegrationTest, FailuresReachTheRemoteLogClientAndTheGameGoesOn)
     // The two start-up events are already on their way; two more follow while the game runs.
     statistics.SendUserProgression(3, "Farm 4", "level_complete", 5, 3, 2);
     runtime->SetFocus(false);
-    ASSERT_TRUE(RunFramesUntil([&] { return sink->RequestCount() >= 4 && announced.size() >= 2; }));
+    ASSERT_TRUE(RunFramesUntil([&] { return announced.size() >= 4; }));
     ASSERT_TRUE(RunFramesUntilSinkHas(4));
 
     auto lines = Lines();
@@ -221,6 +210,11 @@ TEST_F(SinkIntegrationTest, FailuresReachTheRemoteLogClientAndTheGameGoesOn)
     EXPECT_EQ(web->InFlightCount(), 0u);
     runtime->RunFrames(3);
     EXPECT_TRUE(console.Texts(Engine::LogType::Exception).empty());
+    for (int request = 1; request <= 4; ++request) {
+        std::string printed = sink->ReadLine();
+        EXPECT_TRUE(printed.starts_with("#" + std::to_string(request) + " POST /event event ")) << printed;
+        EXPECT_TRUE(printed.ends_with(" -> 500 (injected failure)")) << printed;
+    }
 }
 
 } // namespace

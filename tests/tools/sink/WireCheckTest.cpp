@@ -49,6 +49,12 @@ TEST(WireCheckTest, WellFormedRequestsPass)
     EXPECT_EQ(event.label, "registration");
     EXPECT_EQ(event.details["uid/s"], "u");
 
+    // Blanks, quotation marks and escapes inside strings are not whitespace between tokens.
+    SinkRequest escaped = GoodEvent();
+    escaped.body = R"([{"type":"t","project":"p","v":"2","say/s":"a \" b \\ \u00e9 \n"}])";
+    auto escapedCheck = CheckRequest(escaped);
+    EXPECT_TRUE(escapedCheck.problems.empty()) << Problems(escapedCheck);
+
     auto v2 = CheckRequest(GoodLogV2());
     EXPECT_EQ(v2.kind, RequestKind::LogV2);
     EXPECT_TRUE(v2.problems.empty()) << Problems(v2);
@@ -79,6 +85,7 @@ TEST(WireCheckTest, MalformedEventsAreNamed)
         {"two objects", [](SinkRequest& r) { r.body = R"([{"type":"x"},{"type":"y"}])"; }, "exactly one object"},
         {"not json", [](SinkRequest& r) { r.body = "[{"; }, "body is not JSON"},
         {"whitespace", [](SinkRequest& r) { r.body = R"([{"type": "x","project":"p","v":"2"}])"; }, "whitespace"},
+        {"trailing line feed", [](SinkRequest& r) { r.body += "\n"; }, "whitespace"},
         {"no postfix", [](SinkRequest& r) { r.body = R"([{"type":"x","project":"p","v":"2","date":1}])"; },
          "member \"date\" has no type postfix"},
         {"unknown postfix", [](SinkRequest& r) { r.body = R"([{"type":"x","project":"p","v":"2","a/q":1}])"; },

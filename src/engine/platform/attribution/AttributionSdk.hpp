@@ -3,7 +3,7 @@
 #include "engine/runtime/Event.hpp"
 #include "engine/runtime/RuntimeSystem.hpp"
 
-#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -11,15 +11,16 @@
 namespace Engine::Platform {
 
 struct AttributionSdkSettings {
-    /// Where the SDK keeps its device identifier between runs; empty: in memory only, for this run.
-    std::filesystem::path dataDir;
+    /// Where the SDK's device identifier comes from; empty: the device identifier of the engine runtime that
+    /// is running when the identifier is first asked for.
+    std::function<std::string()> deviceIdentifier;
 };
 
 /// The install-attribution SDK's layer. It is a runtime system, so the game reaches the one in use with
 /// Runtime::GetSystem<AttributionSdk>() and a test can put its own in place. On desktop no attribution
-/// service exists: the SDK identifies the installation with an identifier of its own and never receives
-/// conversion data, so its campaign stays "Unknown"; DeliverConversionData is how a platform port (or a
-/// test) hands such data in.
+/// service exists: with nobody to issue an identifier, the SDK identifies the installation by the engine's
+/// device identifier, and it never receives conversion data, so its campaign stays "Unknown";
+/// DeliverConversionData is how a platform port (or a test) hands such data in.
 class AttributionSdk : public RuntimeSystem {
 public:
     static constexpr std::string_view UnknownCampaign = "Unknown";
@@ -35,8 +36,8 @@ public:
     /// The object that receives the SDK's notifications.
     const std::string& CallbackObjectName() const { return _callbackObjectName; }
 
-    /// The SDK's own identifier of this installation: 32 lower-case hexadecimal digits, made on first use
-    /// after Init and kept in the data dir. Empty before Init.
+    /// The SDK's identifier of this installation (see AttributionSdkSettings), read on first use after Init
+    /// and kept. Empty before Init, and while there is nothing to read it from.
     const std::string& DeviceIdentifier();
     /// The campaign of the last conversion data that named one; "Unknown" until then.
     const std::string& CampaignName() const { return _campaignName; }
