@@ -27,7 +27,7 @@ std::string UsageText()
            "  --data-dir DIR         keep preferences here (default: $XDG_DATA_HOME/fenceline)\n"
            "  --seed N               seed the game's random numbers\n"
            "  --scene NAME           start in this scene (default: PreloadScene)\n"
-           "  --level N              play level N (1-based) next; opens it when it is beyond the furthest level\n"
+           "  --level N              play level N (1-based) next; raises the furthest level to N when it is lower\n"
            "  --safe-area L,T,R,B    simulate a phone's safe-area insets in pixels\n";
 }
 

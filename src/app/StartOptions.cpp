@@ -57,7 +57,8 @@ std::string ApplyLevelOption(Engine::Runtime& runtime, int level)
     int index = level - 1;
     Engine::Preferences& prefs = runtime.Prefs();
     prefs.SetInt(kLevelIdxToPlayKey, index);
-    if (prefs.GetInt(kCurLevelIdxKey, 0) < index) {
+    // A first run has no furthest level stored yet; it is written too, so the two values agree on disk.
+    if (!prefs.HasKey(kCurLevelIdxKey) || prefs.GetInt(kCurLevelIdxKey, 0) < index) {
         prefs.SetInt(kCurLevelIdxKey, index);
     }
     if (!prefs.Save()) {

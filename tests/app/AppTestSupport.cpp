@@ -5,6 +5,8 @@
 #include "common/TestPaths.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/platform/advertising/AdvertisingSdk.hpp"
+#include "engine/render/RenderComponents.hpp"
+#include "engine/ui/UIComponents.hpp"
 #include "engine/web/WebRequestSystem.hpp"
 
 #include <chrono>
@@ -96,6 +98,10 @@ void AppWorld::Start()
                                                             .dataDir = _data.Path()});
     _ads = ads.get();
     _runtime->AddSystem(ads);
+    // The game's main program gets these from the presentation; this run has no window, but its
+    // templates still name interface and drawing components.
+    Engine::Render::RegisterComponents(_runtime->Components());
+    Engine::UI::RegisterComponents(_runtime->Components());
     RegisterGameComponents(*_runtime);
     if (_settings.scenes) {
         RegisterGameScenes(*_runtime);

@@ -5,12 +5,21 @@
 #include "engine/runtime/Runtime.hpp"
 
 #include <algorithm>
+#include <mutex>
 
 LocalizationManager* LocalizationManager::_instance = nullptr;
 
 namespace {
 
 constexpr const char* kFallbackLanguage = "English";
+
+/// Guards the handler list of ChangeLanguage: components may subscribe from any thread, while the event is
+/// raised on the main thread from a snapshot taken under the lock.
+std::mutex& SubscriptionMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 
 } // namespace
 
@@ -88,7 +97,12 @@ void LocalizationManager::LoadLanguage(const std::string& language)
     Engine::Preferences& prefs = GetRuntime().Prefs();
     prefs.SetString(LocalizationKey, _currentLanguage);
     prefs.Save();
-    ChangeLanguage().Raise();
+    Engine::Event<> snapshot;
+    {
+        std::lock_guard<std::mutex> lock(SubscriptionMutex());
+        snapshot = ChangeLanguage();
+    }
+    snapshot.Raise();
 }
 
 std::string LocalizationManager::Localize(const std::string& key)
@@ -135,7 +149,12 @@ std::string LocalizationManager::ChooseNextLocalization() const
 
 Engine::HandlerId LocalizationManager::SubscribeChangeLanguage(std::function<void()> handler)
 {
+    std::lock_guard<std::mutex> lock(SubscriptionMutex());
     return ChangeLanguage().Add(std::move(handler));
 }
 
-void LocalizationManager::UnsubscribeChangeLanguage(Engine::HandlerId id) { ChangeLanguage().Remove(id); }
+void LocalizationManager::UnsubscribeChangeLanguage(Engine::HandlerId id)
+{
+    std::lock_guard<std::mutex> lock(SubscriptionMutex());
+    ChangeLanguage().Remove(id);
+}

@@ -42,6 +42,8 @@ public:
     /// preference and raises ChangeLanguage.
     void LoadLanguage(const std::string& language);
 
+    /// Subscription and its removal may come from any thread; the handlers run on the thread that loads a
+    /// language (the main thread).
     static Engine::HandlerId SubscribeChangeLanguage(std::function<void()> handler);
     static void UnsubscribeChangeLanguage(Engine::HandlerId id);
 

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 namespace {
 
@@ -203,11 +202,27 @@ TEST_F(SdkFixture, ApplicationKeysMustBeEightHexadecimalDigits)
     EXPECT_TRUE(sdk->IsInitialized(AdUnit::Interstitial));
 }
 
+/// 8-4-4-4-12 lower-case hexadecimal digits, version 4, variant 10xx.
+bool IsVersion4Identifier(const std::string& id)
+{
+    if (id.size() != 36) {
+        return false;
+    }
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        bool hex = (id[i] >= '0' && id[i] <= '9') || (id[i] >= 'a' && id[i] <= 'f');
+        if (dash ? id[i] != '-' : !hex) {
+            return false;
+        }
+    }
+    return id[14] == '4' && std::string("89ab").find(id[19]) != std::string::npos;
+}
+
 TEST_F(SdkFixture, TheAdvertiserIdentifierIsKeptPerInstallation)
 {
     Start({});
     std::string id = sdk->AdvertiserIdentifier();
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"))) << id;
+    EXPECT_TRUE(IsVersion4Identifier(id)) << id;
     EXPECT_EQ(Engine::Platform::AdvertiserIdentifier(*runtime), id) << "the runtime's identifier source";
 
     Start({});

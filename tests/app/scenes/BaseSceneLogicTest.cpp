@@ -92,17 +92,33 @@ TEST(SceneBootstrap, PreloadSceneCreatesEveryServiceOnceInOrderThenLoadsTheLobby
     EXPECT_FALSE(world.Runtime().QuitRequested());
 }
 
-TEST(SceneBootstrap, OpeningTheLevelDirectlyCreatesEveryServiceInTheSameOrder)
+class FirstScene : public testing::TestWithParam<const char*> {};
+
+TEST_P(FirstScene, CreatesEveryServiceOnceInTheBootstrapOrder)
 {
     AppWorld world;
-    world.Runtime().LoadScene("GameLevel");
+    world.Runtime().LoadScene(GetParam());
     EXPECT_EQ(ServiceObjects(world.Runtime()), kServiceOrder);
     ExpectOneOfEach(world.Runtime());
-    auto* logic = world.Runtime().FindObjectOfType<GameLogic>();
+    auto* logic = world.Runtime().FindObjectOfType<BaseSceneLogic>();
     ASSERT_NE(logic, nullptr);
     EXPECT_TRUE(logic->ServicesReady());
     world.Frames(3);
+    ExpectOneOfEach(world.Runtime());
+    EXPECT_FALSE(world.Runtime().QuitRequested());
+}
+
+// With no start scene at all, the lobby or a level opened directly starts the game as well.
+INSTANTIATE_TEST_SUITE_P(Scenes, FirstScene, testing::Values("PreloadScene", "LobbyScene", "GameLevel"),
+                         [](const testing::TestParamInfo<const char*>& testInfo) { return std::string(testInfo.param); });
+
+TEST(SceneBootstrap, AnOpenedLevelStaysTheActiveScene)
+{
+    AppWorld world;
+    world.Runtime().LoadScene("GameLevel");
+    world.Frames(3);
     EXPECT_EQ(world.Runtime().ActiveSceneName(), "GameLevel");
+    EXPECT_NE(world.Runtime().FindObjectOfType<GameLogic>(), nullptr);
 }
 
 TEST(SceneBootstrap, RepeatedLoadsFindTheServicesOfTheFirstScene)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 
 namespace {
 
@@ -49,12 +50,19 @@ protected:
     Engine::GameObject& Make(const char* name)
     {
         Engine::ObjectRef object = world.Runtime().Instantiate(name);
-        EXPECT_TRUE(object);
+        if (!object || !world.Console().Texts(Engine::LogType::Error).empty()) {
+            throw std::runtime_error(std::string("the template ") + name + " did not build cleanly");
+        }
         return *object;
     }
     static Engine::UI::RectTransform& SafeArea(Engine::GameObject& ui)
     {
-        return *ui.FindChild("SafeArea")->GetComponent<Engine::UI::RectTransform>();
+        Engine::GameObject* child = ui.FindChild("SafeArea");
+        auto* rect = child != nullptr ? child->GetComponent<Engine::UI::RectTransform>() : nullptr;
+        if (rect == nullptr) {
+            throw std::runtime_error("the helper's object has no SafeArea rectangle");
+        }
+        return *rect;
     }
 
     AppTest::AppWorld world{{.scenes = false}};

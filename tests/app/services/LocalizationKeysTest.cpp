@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -49,15 +49,43 @@ std::vector<fs::path> FilesUnder(const fs::path& root, const std::vector<std::st
 /// key -> where it is used
 using KeyUses = std::map<std::string, std::set<std::string>>;
 
+/// The literal keys of Localize("key") and SetLocaleKey("key") calls in a source text (a plain scan: the
+/// library's regular expressions trip the optimiser's uninitialised-use warning in sanitizer builds).
+std::vector<std::string> LiteralKeys(const std::string& text)
+{
+    std::vector<std::string> keys;
+    for (const std::string call : {"Localize(", "SetLocaleKey("}) {
+        for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+            std::size_t i = at + call.size();
+            while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
+                ++i;
+            }
+            if (i >= text.size() || text[i] != '"') {
+                continue;
+            }
+            std::size_t close = text.find('"', i + 1);
+            if (close == std::string::npos) {
+                continue;
+            }
+            std::string key = text.substr(i + 1, close - i - 1);
+            std::size_t j = close + 1;
+            while (j < text.size() && std::isspace(static_cast<unsigned char>(text[j]))) {
+                ++j;
+            }
+            // Keys built at run time (a literal followed by "+") come from the configuration below.
+            if (!key.empty() && key.find('\\') == std::string::npos && j < text.size() && text[j] == ')') {
+                keys.push_back(key);
+            }
+        }
+    }
+    return keys;
+}
+
 void KeysInCode(KeyUses& uses)
 {
-    // Localize("key") and SetLocaleKey("key") with a literal key; keys built at run time come from the
-    // configuration below.
-    const std::regex call(R"re((?:Localize|SetLocaleKey)\(\s*"([^"\\]+)"\s*\))re");
     for (const fs::path& file : FilesUnder(TestCommon::SourceDir() / "src", {".cpp", ".hpp"})) {
-        std::string text = ReadFile(file);
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
-            uses[(*it)[1].str()].insert(fs::relative(file, TestCommon::SourceDir()).string());
+        for (const std::string& key : LiteralKeys(ReadFile(file))) {
+            uses[key].insert(fs::relative(file, TestCommon::SourceDir()).string());
         }
     }
 }

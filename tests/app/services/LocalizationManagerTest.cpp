@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -197,6 +199,37 @@ TEST(LocalizationManager, EveryLoadRaisesChangeLanguage)
     EXPECT_EQ(raised, 3);
 }
 
+TEST(LocalizationManager, SubscriptionsFromSeveralThreadsAreAllKept)
+{
+    AppWorld world{{.scenes = false}};
+    StartManager(world);
+    constexpr int kThreads = 4;
+    constexpr int kEach = 500;
+    std::atomic<int> raised{0};
+    std::vector<std::vector<Engine::HandlerId>> ids(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                ids[t].push_back(LocalizationManager::SubscribeChangeLanguage([&] { ++raised; }));
+                if (i % 2 == 1) {
+                    LocalizationManager::UnsubscribeChangeLanguage(ids[t][i - 1]);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    LocalizationManager::SetNextLocalization();
+    EXPECT_EQ(raised.load(), kThreads * kEach / 2);
+    for (const auto& list : ids) {
+        for (Engine::HandlerId id : list) {
+            LocalizationManager::UnsubscribeChangeLanguage(id);
+        }
+    }
+}
+
 TEST(LocalizeComponents, LabelsFollowTheLanguageUntilTheyAreDestroyed)
 {
     AppWorld world{{.scenes = false}};
@@ -210,9 +243,11 @@ TEST(LocalizeComponents, LabelsFollowTheLanguageUntilTheyAreDestroyed)
     StartManager(world);
     Engine::ObjectRef screen = world.Runtime().Instantiate("Screen");
     ASSERT_TRUE(screen);
+    ASSERT_TRUE(world.Console().Texts(LogType::Error).empty()) << "the screen's template did not build cleanly";
     auto* title = screen->FindChild("Title")->GetComponent<Engine::UI::Label>();
     auto* rich = screen->FindChild("Rich")->GetComponent<Engine::UI::Label>();
     auto* other = screen->FindChild("Other")->GetComponent<Engine::UI::Label>();
+    ASSERT_TRUE(title != nullptr && rich != nullptr && other != nullptr);
     EXPECT_EQ(title->Text(), "Settings");
     EXPECT_EQ(rich->Text(), "Victory!");
     EXPECT_TRUE(rich->RichText());
