@@ -50,26 +50,30 @@ std::string NewId()
 
 Device::Device(std::filesystem::path dataDir) : _dataDir(std::move(dataDir)) {}
 
+std::string LoadOrCreateStoredIdentifier(const std::filesystem::path& file,
+                                         const std::function<bool(const std::string&)>& isValid,
+                                         const std::function<std::string()>& make, const std::string& what)
+{
+    std::string stored;
+    if (std::ifstream in(file); in && std::getline(in, stored) && isValid(stored)) {
+        return stored;
+    }
+    std::string id = make();
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    std::ofstream out(file, std::ios::trunc);
+    out << id << "\n";
+    if (!out) {
+        Console::LogWarning("the " + what + " cannot be stored in " + file.string() +
+                            "; a new one will be made next run");
+    }
+    return id;
+}
+
 const std::string& Device::DeviceUniqueIdentifier()
 {
-    if (!_deviceId.empty()) {
-        return _deviceId;
-    }
-    std::filesystem::path file = _dataDir / "device-id";
-    std::ifstream in(file);
-    std::string stored;
-    if (in && std::getline(in, stored) && IsHexId(stored)) {
-        _deviceId = stored;
-        return _deviceId;
-    }
-    _deviceId = NewId();
-    std::error_code error;
-    std::filesystem::create_directories(_dataDir, error);
-    std::ofstream out(file, std::ios::trunc);
-    out << _deviceId << "\n";
-    if (!out) {
-        Console::LogWarning("the device identifier cannot be stored in " + file.string() +
-                            "; a new one will be made next run");
+    if (_deviceId.empty()) {
+        _deviceId = LoadOrCreateStoredIdentifier(_dataDir / "device-id", IsHexId, NewId, "device identifier");
     }
     return _deviceId;
 }

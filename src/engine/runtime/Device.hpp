@@ -27,6 +27,13 @@ struct ScreenInfo {
     PixelRect safeArea{0, 0, 540, 960};
 };
 
+/// An identifier kept in one line of `file`: the stored one when `isValid` accepts it, otherwise a new one from
+/// `make`, written back (the directory is created when missing). When it cannot be written a console warning
+/// names `what` and the identifier lasts for this run only.
+std::string LoadOrCreateStoredIdentifier(const std::filesystem::path& file,
+                                         const std::function<bool(const std::string&)>& isValid,
+                                         const std::function<std::string()>& make, const std::string& what);
+
 /// Device and application facts.
 class Device {
 public:

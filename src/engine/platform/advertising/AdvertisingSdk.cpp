@@ -1,9 +1,9 @@
 #include "engine/platform/advertising/AdvertisingSdk.hpp"
 
 #include "engine/runtime/Console.hpp"
+#include "engine/runtime/Device.hpp"
 #include "engine/runtime/Runtime.hpp"
 
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -301,21 +301,8 @@ std::string AdvertisingSdk::AdvertiserIdentifier() const
         _advertiserId = NewIdentifier();
         return _advertiserId;
     }
-    std::filesystem::path file = _settings.dataDir / IdentifierFile;
-    std::string stored;
-    if (std::ifstream in(file); in && std::getline(in, stored) && IsIdentifier(stored)) {
-        _advertiserId = stored;
-        return _advertiserId;
-    }
-    _advertiserId = NewIdentifier();
-    std::error_code error;
-    std::filesystem::create_directories(_settings.dataDir, error);
-    std::ofstream out(file, std::ios::trunc);
-    out << _advertiserId << "\n";
-    if (!out) {
-        Console::LogWarning("the advertiser identifier cannot be stored in " + file.string() +
-                            "; a new one will be made next run");
-    }
+    _advertiserId = LoadOrCreateStoredIdentifier(_settings.dataDir / IdentifierFile, IsIdentifier, NewIdentifier,
+                                                 "advertiser identifier");
     return _advertiserId;
 }
 
