@@ -4,6 +4,8 @@
 #include "game/board/Unit.hpp"
 #include "game/board/UnitInBush.hpp"
 
+#include <fmt/format.h>
+
 #include <string>
 
 namespace LevelTool {
@@ -20,15 +22,15 @@ LevelBoard::LevelBoard(Engine::Runtime& runtime, const LevelConfig& level) : _le
         return unit;
     };
     for (std::size_t i = 0; i < level.Units.size(); ++i) {
-        _units->push_back(Engine::RefTo(makeUnit(level.Units[i], "u" + std::to_string(i))));
+        _units->push_back(Engine::RefTo(makeUnit(level.Units[i], fmt::format("u{}", i))));
     }
     if (level.HasHiddenUnits()) {
         const auto& hidden = level.UnitsInBushsFeatureConfig->HiddenUnits;
         for (std::size_t k = 0; k < hidden.size(); ++k) {
-            Unit& unit = makeUnit(hidden[k], "h" + std::to_string(k));
+            Unit& unit = makeUnit(hidden[k], fmt::format("h{}", k));
             unit.Hide();
             _hidden.push_back(Engine::RefTo(unit));
-            Engine::ObjectRef object = runtime.CreateObject("bush" + std::to_string(k));
+            Engine::ObjectRef object = runtime.CreateObject(fmt::format("bush{}", k));
             _objects.push_back(object);
             UnitInBush& bush = object->AddComponent<UnitInBush>();
             bush.Init(hidden[k], "bush", &unit);
@@ -83,12 +85,12 @@ std::string LevelBoard::UnitName(const Unit* unit) const
 {
     for (std::size_t i = 0; i < _units->size(); ++i) {
         if ((*_units)[i].Get() == unit) {
-            return "u" + std::to_string(i);
+            return fmt::format("u{}", i);
         }
     }
     for (std::size_t k = 0; k < _hidden.size(); ++k) {
         if (_hidden[k].Get() == unit) {
-            return "h" + std::to_string(k);
+            return fmt::format("h{}", k);
         }
     }
     return "?";

@@ -87,8 +87,9 @@ void CheckSolution(const LevelConfig& level, const LevelBoard& board, bool intro
         return;
     }
     if (static_cast<int>(level.RightSolution.size()) > level.LineCount) {
-        problems.push_back(fmt::format("level \"{}\": RightSolution has {} lines but LineCount is {}", level.Id,
-                                       level.RightSolution.size(), level.LineCount));
+        problems.push_back(fmt::format("level \"{}\": RightSolution has {} line{} but LineCount is {}", level.Id,
+                                       level.RightSolution.size(), level.RightSolution.size() == 1 ? "" : "s",
+                                       level.LineCount));
     }
     bool drawable = true;
     for (std::size_t i = 0; i < level.RightSolution.size(); ++i) {
@@ -120,19 +121,19 @@ void CheckSolution(const LevelConfig& level, const LevelBoard& board, bool intro
         PlayLine(board, state, level.RightSolution[static_cast<std::size_t>(i)]);
         if (state.CutOff()) {
             if (state.LinesUsed < static_cast<int>(level.RightSolution.size())) {
-                problems.push_back(fmt::format("level \"{}\": RightSolution wins after {} lines; its other {} are "
-                                               "never drawn",
-                                               level.Id, state.LinesUsed,
-                                               level.RightSolution.size() - static_cast<std::size_t>(state.LinesUsed)));
+                problems.push_back(fmt::format("level \"{}\": RightSolution wins after {} of its {} lines; the rest "
+                                               "are never drawn",
+                                               level.Id, state.LinesUsed, level.RightSolution.size()));
             }
             return;
         }
     }
     for (const PathCheckUnitsPair& pair : state.Checker->pathsResult) {
         if (pair.hasPath()) {
-            problems.push_back(fmt::format("level \"{}\": RightSolution does not win: after {} lines zombie {} "
+            problems.push_back(fmt::format("level \"{}\": RightSolution does not win: after {} line{} zombie {} "
                                            "still reaches human {}",
-                                           level.Id, state.LinesUsed, board.UnitName(pair.ZombieController.Get()),
+                                           level.Id, state.LinesUsed, state.LinesUsed == 1 ? "" : "s",
+                                           board.UnitName(pair.ZombieController.Get()),
                                            board.UnitName(pair.HumanController.Get())));
             return;
         }
@@ -267,6 +268,15 @@ CheckReport CheckLevels(Engine::Runtime& runtime, const LevelData& data, const C
                 problems.push_back(
                     fmt::format("level \"{}\": has bushes but comes before the bush tutorial \"{}\"", id, bush));
             }
+        }
+        // Bushes are the second chapter's news: the first chapter teaches lines alone, and the bush tutorial
+        // opens the chapter that brings them.
+        const ChapterConfig* chapter = data.ChapterOf(bush);
+        if (chapter != nullptr && !data.Chapters.ChapterConfigs.empty() && chapter == &data.Chapters.ChapterConfigs.front()) {
+            problems.push_back(fmt::format("the bush tutorial level \"{}\" is in the first chapter", bush));
+        } else if (chapter != nullptr && chapter->LevelsIds.front() != bush) {
+            problems.push_back(fmt::format("the bush tutorial level \"{}\" is not the first level of chapter \"{}\"",
+                                           bush, chapter->ChapterId));
         }
     }
 

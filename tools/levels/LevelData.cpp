@@ -15,6 +15,12 @@ LevelData LevelData::Load(const std::filesystem::path& configDir)
     if (!std::filesystem::is_directory(configDir, error)) {
         throw LevelToolError(fmt::format("configuration directory {} does not exist", configDir.string()));
     }
+    for (const char* name : {"LevelsConfigs", "LevelsSkinConfig", "ChaptersListConfig"}) {
+        const std::filesystem::path file = configDir / (std::string(name) + ".json");
+        if (!std::filesystem::is_regular_file(file, error)) {
+            throw LevelToolError(fmt::format("{}: no such file", file.string()));
+        }
+    }
     RemoteConfigsService service;
     try {
         service.Load([&configDir](std::string_view name) -> std::optional<std::string> {

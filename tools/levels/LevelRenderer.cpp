@@ -29,10 +29,10 @@ constexpr Engine::Vector2 FrameMax{8.7f, 13.35f};
 const char* CaptionTemplate = R"({"name": "Caption", "components": [{"type": "Canvas", "sortingOrder": 50},
     {"type": "CanvasScaler", "referenceResolution": [540, 820], "matchWidthOrHeight": 0.5}],
   "children": [{"name": "Tag", "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1],
-      "pivot": [0, 1], "anchoredPosition": [10, -10], "sizeDelta": [250, 70]},
+      "pivot": [0, 1], "anchoredPosition": [8, -8], "sizeDelta": [330, 44]},
       {"type": "Image", "color": "#1b1b1bcc"}],
     "children": [{"name": "Text", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
-      "sizeDelta": [-16, 0]}, {"type": "Label", "text": "", "fontSize": 40, "bold": true, "align": "left",
+      "sizeDelta": [-16, 0]}, {"type": "Label", "text": "", "fontSize": 30, "bold": true, "align": "left",
       "color": "#ffffff"}]}]}]})";
 
 Engine::ObjectRef Need(Engine::Runtime& runtime, const std::string& name, Engine::GameObject* parent)
@@ -200,8 +200,7 @@ void LevelRenderer::RenderSheet(const LevelData& data, const std::filesystem::pa
     auto* window = _runtime->GetSystem<Engine::Render::Window>();
     for (std::size_t i = 0; i < order.size(); ++i) {
         const LevelConfig& level = data.Level(order[i]);
-        Build(data, level, level.RightSolution.empty() ? std::vector<LevelLineObstacleConfig>{} : std::vector<LevelLineObstacleConfig>{},
-              fmt::format("{}  {}", i + 1, level.Id));
+        Build(data, level, {}, fmt::format("{}  {}", i + 1, level.Id));
         const std::optional<Engine::Render::FrameImage> frame = window->LastFrame();
         if (!frame) {
             throw LevelToolError("the renderer gave no frame");

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace LevelTool {
 
@@ -33,6 +33,12 @@ public:
     {
         for (std::size_t w = 0; w < _words.size(); ++w) {
             _words[w] |= other._words[w];
+        }
+    }
+    void Remove(const LineMask& other)
+    {
+        for (std::size_t w = 0; w < _words.size(); ++w) {
+            _words[w] &= ~other._words[w];
         }
     }
     void IntersectWith(const LineMask& other)
@@ -89,6 +95,65 @@ CellSet PathDependence(const std::vector<GridPoint>& path)
     return cells;
 }
 
+// What the rest of a search depends on: which pairs are still open and every cell their zombies can reach.
+// Lines only take cells away, so two boards that agree on this can be finished by the same lines.
+struct OpenState {
+    std::vector<bool> OpenPairs;
+    CellSet Reachable;
+    CellSet BlockedStarts;  // zombie cells that are reachable only because a zombie stands there
+    bool operator==(const OpenState& other) const = default;
+};
+
+struct OpenStateHash {
+    std::size_t operator()(const OpenState& state) const
+    {
+        return std::hash<CellSet>()(state.Reachable) ^ (std::hash<CellSet>()(state.BlockedStarts) << 1) ^
+               (std::hash<std::vector<bool>>()(state.OpenPairs) << 2);
+    }
+};
+
+// The cells a zombie can walk to under the path checker's rules: any of the 8 neighbours that is walkable,
+// diagonally only between two walkable cells; its own cell is not tested.
+void AddReachable(const Engine::Pathfinding::StaticGrid& grid, GridPoint from, CellSet& reached)
+{
+    std::vector<GridPoint> stack{from};
+    reached.set(CellIndex(from.x, from.y));
+    while (!stack.empty()) {
+        const GridPoint p = stack.back();
+        stack.pop_back();
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                const GridPoint q{p.x + dx, p.y + dy};
+                if ((dx == 0 && dy == 0) || !grid.IsWalkableAt(q.x, q.y) || reached.test(CellIndex(q.x, q.y))) {
+                    continue;
+                }
+                if (dx != 0 && dy != 0 && (!grid.IsWalkableAt(p.x + dx, p.y) || !grid.IsWalkableAt(p.x, p.y + dy))) {
+                    continue;
+                }
+                reached.set(CellIndex(q.x, q.y));
+                stack.push_back(q);
+            }
+        }
+    }
+}
+
+OpenState StateOf(const UnitsPathChecker& checker)
+{
+    OpenState state;
+    state.OpenPairs.reserve(checker.pathsResult.size());
+    for (const PathCheckUnitsPair& pair : checker.pathsResult) {
+        state.OpenPairs.push_back(pair.hasPath());
+        const GridPoint zombie = pair.ZombiePoint;
+        if (pair.hasPath() && !state.Reachable.test(CellIndex(zombie.x, zombie.y))) {
+            AddReachable(checker.SearchGrid(), zombie, state.Reachable);
+            if (!checker.SearchGrid().IsWalkableAt(zombie.x, zombie.y)) {
+                state.BlockedStarts.set(CellIndex(zombie.x, zombie.y));
+            }
+        }
+    }
+    return state;
+}
+
 class Search {
 public:
     Search(const LevelBoard& board, const CandidateSet& candidates, SolveResult& result)
@@ -124,9 +189,9 @@ public:
     bool Run(int lines, std::vector<int>& solution)
     {
         _target = lines;
-        _seen.clear();
+        _failed.clear();
         std::vector<int> chosen;
-        if (Dfs(chosen)) {
+        if (Dfs(chosen, LineMask(_candidates.size()))) {
             solution = chosen;
             return true;
         }
@@ -134,16 +199,6 @@ public:
     }
 
 private:
-    static std::uint64_t Key(std::vector<int> chosen)
-    {
-        std::sort(chosen.begin(), chosen.end());
-        std::uint64_t key = chosen.size();
-        for (int i : chosen) {
-            key = key * 1000003ULL + static_cast<std::uint64_t>(i) + 1;
-        }
-        return key;
-    }
-
     LineMask Hitters(const CellSet& dependence) const
     {
         LineMask mask(_candidates.size());
@@ -153,20 +208,27 @@ private:
         return mask;
     }
 
-    std::vector<LineMask> OpenPathHitters(const UnitsPathChecker& checker) const
+    // For every open way, the lines still allowed that would touch it.
+    std::vector<LineMask> OpenPathHitters(const UnitsPathChecker& checker, const LineMask& banned) const
     {
         std::vector<LineMask> hitters;
         for (const PathCheckUnitsPair& pair : checker.pathsResult) {
             if (pair.hasPath()) {
-                hitters.push_back(Hitters(PathDependence(*pair.Path)));
+                LineMask mask = Hitters(PathDependence(*pair.Path));
+                mask.Remove(banned);
+                hitters.push_back(std::move(mask));
             }
         }
         return hitters;
     }
 
-    bool Dfs(std::vector<int>& chosen)
+    // Some line of every winning superset touches the open way with the fewest such lines, so only those are
+    // tried. A line tried in one branch is banned from the branches after it: each set of lines is then met in
+    // one branch only, and a way whose lines are all banned ends the branch.
+    bool Dfs(std::vector<int>& chosen, LineMask banned)
     {
-        std::vector<LineMask> hitters = OpenPathHitters(*Evaluate(chosen, _target));
+        const std::unique_ptr<UnitsPathChecker> board = Evaluate(chosen, _target);
+        std::vector<LineMask> hitters = OpenPathHitters(*board, banned);
         if (hitters.empty()) {
             return true;
         }
@@ -174,45 +236,61 @@ private:
         if (remaining <= 0) {
             return false;
         }
+        // A branch that fails leaves no way to finish its lines at all: the branches before it covered every
+        // set with a banned line. So a board that agrees with a failed one, with no more lines left, fails too.
+        OpenState state = StateOf(*board);
+        if (auto it = _failed.find(state); it != _failed.end() && it->second >= remaining) {
+            return false;
+        }
+        const bool found = Branch(chosen, std::move(banned), std::move(hitters), remaining);
+        if (!found) {
+            int& known = _failed[std::move(state)];
+            known = std::max(known, remaining);
+        }
+        return found;
+    }
+
+    bool Branch(std::vector<int>& chosen, LineMask banned, std::vector<LineMask> hitters, int remaining)
+    {
         std::sort(hitters.begin(), hitters.end(),
                   [](const LineMask& a, const LineMask& b) { return a.Count() < b.Count(); });
         if (hitters.front().Count() == 0 || DisjointCount(hitters) > remaining) {
             return false;
         }
         if (remaining == 1) {
-            return LastLine(chosen, std::move(hitters));
+            return LastLine(chosen, banned, std::move(hitters));
         }
         for (int i : hitters.front().Indexes()) {
             chosen.push_back(i);
-            if (_seen.insert(Key(chosen)).second && Dfs(chosen)) {
+            if (Dfs(chosen, banned)) {
                 return true;
             }
             chosen.pop_back();
+            banned.Set(static_cast<std::size_t>(i));
         }
         return false;
     }
 
     // The last line must cut every way that is open now, and every way found open after another last line
     // was tried: those boards block more than this one, so their open ways are open here too.
-    bool LastLine(std::vector<int>& chosen, std::vector<LineMask> mustHit)
+    bool LastLine(std::vector<int>& chosen, const LineMask& banned, std::vector<LineMask> mustHit)
     {
         LineMask branch = mustHit.front();
         for (const LineMask& other : mustHit) {
             branch.IntersectWith(other);
         }
         for (int i : branch.Indexes()) {
-            if (std::any_of(mustHit.begin(), mustHit.end(), [i](const LineMask& m) { return !m.Test(static_cast<std::size_t>(i)); })) {
+            if (std::any_of(mustHit.begin(), mustHit.end(),
+                            [i](const LineMask& m) { return !m.Test(static_cast<std::size_t>(i)); })) {
                 continue;
             }
             chosen.push_back(i);
-            if (_seen.insert(Key(chosen)).second) {
-                std::vector<LineMask> open = OpenPathHitters(*Evaluate(chosen, _target));
-                if (open.empty()) {
-                    return true;
-                }
-                for (LineMask& mask : open) {
-                    mustHit.push_back(std::move(mask));
-                }
+            std::vector<LineMask> open = OpenPathHitters(*Evaluate(chosen, _target), banned);
+            if (open.empty()) {
+                return true;
+            }
+            for (LineMask& mask : open) {
+                mustHit.push_back(std::move(mask));
             }
             chosen.pop_back();
         }
@@ -237,7 +315,7 @@ private:
     const std::vector<CandidateLine>& _candidates;
     SolveResult& _result;
     int _target = 0;
-    std::unordered_set<std::uint64_t> _seen;
+    std::unordered_map<OpenState, int, OpenStateHash> _failed;  // most lines that could not finish a board
     std::vector<LineMask> _byCell;  // the candidates that block each cell
 };
 
@@ -312,16 +390,22 @@ SolveResult Solve(const LevelBoard& board, const SolveSettings& settings)
         }
     }
     if (settings.CountHelpfulLines) {
-        const std::vector<int> none;
-        const int before = CountConnected(*search.Evaluate(none, 1));
-        const std::int64_t evaluations = result.Evaluations;
-        result.HelpfulLines = 0;
-        for (int i = 0; i < static_cast<int>(candidates.Lines.size()); ++i) {
-            if (CountConnected(*search.Evaluate({i}, 1)) < before) {
-                ++result.HelpfulLines;
+        // Each drawable line on its own, with the bushes open when they open at the first line, against the same
+        // pairs on the untouched board.
+        auto boardAfter = [&board](const CandidateLine* line) {
+            auto checker = board.NewChecker();
+            if (line != nullptr) {
+                checker->SetNotWalkable(line->Start, line->End);
             }
-        }
-        result.Evaluations = evaluations;
+            if (board.OpensBushesAt(1)) {
+                checker->DiscoverHiddenUnits();
+            }
+            return CountConnected(*checker);
+        };
+        const int before = boardAfter(nullptr);
+        result.HelpfulLines = static_cast<int>(std::count_if(
+            candidates.Drawable.begin(), candidates.Drawable.end(),
+            [&](const CandidateLine& line) { return boardAfter(&line) < before; }));
     }
     result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;

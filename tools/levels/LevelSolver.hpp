@@ -26,16 +26,18 @@ struct SolveResult {
     int WallPoints = 0;
     int DrawableLines = 0;   ///< kept lines between wall points
     int CandidateLines = 0;  ///< after dropping lines that block no more than another one
-    std::int64_t Evaluations = 0;  ///< boards built and checked by the path checker during the search
-    int HelpfulLines = -1;   ///< candidate lines that, drawn first, cut at least one zombie from a human
+    std::int64_t Evaluations = 0;  ///< boards built and checked by the path checker during the search (its effort)
+    int HelpfulLines = -1;   ///< drawable lines that, drawn first, cut at least one zombie from a human
     double Seconds = 0;
 };
 
 /// Finds the fewest lines that win the level under the game's rules: every line kept by the line rules, the
-/// board judged by the game's path checker, the bushes opening at UncoverLineNum. Iterative deepening; at each
-/// board only lines that touch a current zombie path are tried (a way that no line touches stays open). Each
-/// line of the answer is then swapped for the shortest drawable line that still wins in its place, so that the
-/// answer reads like a player's lines rather than the widest ones.
+/// board judged by the game's path checker, the bushes opening at UncoverLineNum. Iterative deepening over a
+/// hitting-set search: at each board only lines that touch the open way with the fewest such lines are tried,
+/// a line tried in one branch is banned from the later ones, and a board whose open ways and reachable cells
+/// match one that could not be finished with as many lines is dropped. Each line of the answer is then swapped
+/// for the shortest drawable line that still wins in its place, so that the answer reads like a player's lines
+/// rather than the widest ones.
 SolveResult Solve(const LevelBoard& board, const SolveSettings& settings = {});
 
 } // namespace LevelTool

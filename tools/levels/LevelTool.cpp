@@ -300,6 +300,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             err << Usage();
         }
         code = 2;
+    } catch (const std::exception& error) {
+        // Anything else is a fault of the tool, not of the input; it still ends with a message, not an abort.
+        err << "fenceline-levels: internal error: " << error.what() << '\n';
+        code = 3;
     }
     Engine::Console::SetDefaultOutput(consoleOutput);
     return code;

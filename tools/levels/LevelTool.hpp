@@ -14,7 +14,8 @@ struct ToolSettings {
 
 /// `fenceline-levels` without its process: parses the arguments (program name excluded), runs the command,
 /// writes results to `out` and problems to `err`. Returns the exit code: 0 success, 1 the check found
-/// problems or a level cannot be won, 2 bad input (unknown command, bad argument, unreadable configuration).
+/// problems or a level cannot be won, 2 bad input (unknown command, bad argument, unreadable configuration),
+/// 3 an internal error.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const ToolSettings& settings);
 
 std::string Usage();

@@ -1,0 +1,90 @@
+// Solving the shipped levels, one benchmark per level and one for all of them in play order; the whole set
+// must take under 60 s. Each level's minimum, LineCount and search effort are the counters.
+
+#include "engine/runtime/Runtime.hpp"
+#include "levels/LevelBoard.hpp"
+#include "levels/LevelData.hpp"
+#include "levels/LevelSolver.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+namespace {
+
+const LevelTool::LevelData* Shipped()
+{
+    static const LevelTool::LevelData data = LevelTool::LevelData::Load(FENCELINE_SHIPPED_CONFIG_DIR);
+    return &data;
+}
+
+LevelTool::SolveResult SolveOne(Engine::Runtime& runtime, const LevelTool::LevelData& data, const std::string& id)
+{
+    const LevelConfig& level = data.Level(id);
+    LevelTool::LevelBoard board(runtime, level);
+    LevelTool::SolveSettings settings;
+    if (id == data.Chapters.IntroTutorialLevelId) {
+        settings.Columns = LevelTool::IntroTutorialColumns;
+    }
+    return LevelTool::Solve(board, settings);
+}
+
+void SolveLevel(benchmark::State& state, std::string id)
+{
+    Engine::Runtime runtime{Engine::RuntimeSettings{}};
+    LevelTool::SolveResult result;
+    for (auto _ : state) {
+        result = SolveOne(runtime, *Shipped(), id);
+        benchmark::DoNotOptimize(result.Lines.data());
+    }
+    if (!result.Solved) {
+        state.SkipWithError(("no win within LineCount for " + id).c_str());
+        return;
+    }
+    state.counters["minimum"] = static_cast<double>(result.Lines.size());
+    state.counters["lineCount"] = Shipped()->Level(id).LineCount;
+    state.counters["boards"] = static_cast<double>(result.Evaluations);
+}
+
+void SolveAll(benchmark::State& state)
+{
+    Engine::Runtime runtime{Engine::RuntimeSettings{}};
+    const std::vector<std::string> order = Shipped()->PlayOrder();
+    int solved = 0;
+    for (auto _ : state) {
+        solved = 0;
+        for (const std::string& id : order) {
+            solved += SolveOne(runtime, *Shipped(), id).Solved ? 1 : 0;
+        }
+    }
+    state.counters["levels"] = static_cast<double>(order.size());
+    state.counters["solved"] = solved;
+    if (solved != static_cast<int>(order.size())) {
+        state.SkipWithError("a shipped level has no win within its LineCount");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        for (const std::string& id : Shipped()->PlayOrder()) {
+            benchmark::RegisterBenchmark(("SolveLevel/" + id).c_str(), SolveLevel, id)->Unit(benchmark::kMillisecond);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_levels: %s\n", error.what());
+        return 1;
+    }
+    // The target: all shipped levels in under 60 s.
+    benchmark::RegisterBenchmark("SolveAllShippedLevels", SolveAll)->Unit(benchmark::kSecond)->Iterations(1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
