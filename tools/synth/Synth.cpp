@@ -339,18 +339,25 @@ std::vector<Sound> GameSounds()
 
 std::vector<std::uint8_t> EncodeWav(const Samples& samples)
 {
-    std::vector<std::uint8_t> bytes;
+    constexpr std::size_t kHeaderSize = 44;
+    const std::uint32_t dataSize = static_cast<std::uint32_t>(samples.size() * 2);
+    // Sized once and filled by index: the header and the samples are all known up front.
+    std::vector<std::uint8_t> bytes(kHeaderSize + dataSize);
+    std::size_t at = 0;
     auto put32 = [&](std::uint32_t v) {
         for (int i = 0; i < 4; ++i) {
-            bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+            bytes[at++] = static_cast<std::uint8_t>(v >> (8 * i));
         }
     };
     auto put16 = [&](std::uint16_t v) {
-        bytes.push_back(static_cast<std::uint8_t>(v));
-        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+        bytes[at++] = static_cast<std::uint8_t>(v);
+        bytes[at++] = static_cast<std::uint8_t>(v >> 8);
     };
-    auto tag = [&](const char* text) { bytes.insert(bytes.end(), text, text + 4); };
-    const std::uint32_t dataSize = static_cast<std::uint32_t>(samples.size() * 2);
+    auto tag = [&](const char (&text)[5]) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at++] = static_cast<std::uint8_t>(text[i]);
+        }
+    };
     tag("RIFF");
     put32(36 + dataSize);
     tag("WAVE");
