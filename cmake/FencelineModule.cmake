@@ -5,6 +5,14 @@ target_compile_features(fenceline_options INTERFACE cxx_std_20)
 target_compile_options(fenceline_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers)
 if(FENCELINE_WERROR)
   target_compile_options(fenceline_options INTERFACE -Werror)
+  # GCC 12's optimiser reports overlaps and overflows inside libstdc++'s own string and vector code that cannot
+  # happen (string concatenation, inserts into empty vectors). They stay visible as warnings; they do not fail
+  # the build.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(fenceline_options INTERFACE -Wno-error=restrict -Wno-error=stringop-overflow
+                           -Wno-error=stringop-overread -Wno-error=array-bounds)
+  endif()
 endif()
 if(FENCELINE_SANITIZE)
   target_compile_options(fenceline_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
