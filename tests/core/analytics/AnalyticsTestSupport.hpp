@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/MessageOf.hpp"
 #include "core/errors/SystemExceptions.hpp"
 #include "core/flogs/IFlogsManager.hpp"
 #include "core/network/EngineHttpConnection.hpp"
@@ -108,16 +109,7 @@ inline ExceptionPtr Reason(const QuillTasks::QuillTaskPtr<>& task)
     return task->Error() ? task->Error()->InnerException() : nullptr;
 }
 
-template <class Call>
-std::string MessageOf(Call&& call)
-{
-    try {
-        call();
-    } catch (const Exception& error) {
-        return error.Message();
-    }
-    return "<nothing raised>";
-}
+using TestCommon::MessageOf;
 
 /// Sets (or, for nullptr, removes) an environment variable for the scope, restoring what was there.
 class ScopedEnv {

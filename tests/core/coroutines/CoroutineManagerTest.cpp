@@ -1,3 +1,4 @@
+#include "common/MessageOf.hpp"
 #include "core/coroutines/CoroutineManager.hpp"
 
 #include "core/coroutines/CoroutineExceptions.hpp"
@@ -19,20 +20,10 @@ namespace {
 
 using QuillTasks::QuillTask;
 using QuillTasks::QuillTaskCompletionSource;
+using TestCommon::MessageOf;
 
 class CoroutineManagerTest : public testing::Test, protected Testing::ManagerFixture {
 protected:
-    template <class F>
-    std::string MessageOf(F&& f)
-    {
-        try {
-            f();
-        } catch (const Exception& error) {
-            return error.Message();
-        }
-        return {};
-    }
-
     std::vector<std::string> journal;
 };
 

@@ -1,3 +1,4 @@
+#include "common/MessageOf.hpp"
 #include "core/flogs/FlogsManagerFacade.hpp"
 
 #include "core/coroutines/ManualTimeProvider.hpp"
@@ -19,16 +20,7 @@ using namespace Quillhaven::QuillCore;
 using namespace Quillhaven::QuillCore::Flogs;
 using QuillTasks::QuillTaskStatus;
 
-template <class Call>
-std::string MessageOf(Call&& call)
-{
-    try {
-        call();
-    } catch (const Exception& error) {
-        return error.Message();
-    }
-    return "<nothing raised>";
-}
+using TestCommon::MessageOf;
 
 ExceptionPtr Reason(const QuillTasks::QuillTaskPtr<>& task)
 {

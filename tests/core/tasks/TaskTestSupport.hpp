@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/MessageOf.hpp"
 #include "core/errors/AggregateException.hpp"
 #include "core/errors/Exception.hpp"
 
@@ -35,16 +36,6 @@ inline ExceptionPtr Innermost(ExceptionPtr error)
     return error;
 }
 
-/// Runs f and returns the message of the library error it raised ("" when it raised nothing).
-template <class F>
-std::string MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const Exception& error) {
-        return error.Message();
-    }
-    return {};
-}
+using TestCommon::MessageOf;
 
 } // namespace Quillhaven::QuillCore::QuillTasks::Testing
