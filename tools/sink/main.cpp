@@ -49,12 +49,16 @@ int main(int argc, char** argv)
         Sink::SinkServer server(settings);
         std::cout << "fenceline-sink listening on " << server.BaseUrl() << std::endl;
 
-        std::thread([&server, signals] {
+        std::thread waiter([&server, signals] {
             int received = 0;
             sigwait(&signals, &received);
             server.Stop();
-        }).detach();
+        });
         server.Run();
+        // The waiter may still be inside Stop (or, when the server ended by itself, still waiting): wake it and
+        // let it finish before the server goes away.
+        pthread_kill(waiter.native_handle(), SIGTERM);
+        waiter.join();
         std::cout << "fenceline-sink stopped after " << server.RequestCount() << " requests" << std::endl;
     } catch (const std::exception& error) {
         std::cerr << "fenceline-sink: " << error.what() << "\n";
