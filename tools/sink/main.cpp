@@ -3,6 +3,8 @@
 
 #include "core/analytics/BuildSettings.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <exception>
 #include <iostream>
@@ -49,13 +51,19 @@ int main(int argc, char** argv)
         Sink::SinkServer server(settings);
         std::cout << "fenceline-sink listening on " << server.BaseUrl() << std::endl;
 
-        std::thread waiter([&server, signals] {
+        std::atomic<bool> served{false};
+        std::thread waiter([&server, &served, signals] {
             int received = 0;
             sigwait(&signals, &received);
-            server.Stop();
+            // A stop that comes before the server is in its accept loop does not reach it: ask until it ends.
+            while (!served) {
+                server.Stop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         });
         server.Run();
-        // The waiter may still be inside Stop (or, when the server ended by itself, still waiting): wake it and
+        served = true;
+        // The waiter may still be stopping (or, when the server ended by itself, still waiting): wake it and
         // let it finish before the server goes away.
         pthread_kill(waiter.native_handle(), SIGTERM);
         waiter.join();
