@@ -43,8 +43,8 @@ void EngineLogHandler::HandleEngineLog(const std::string& logString, const std::
 
 void EngineLogHandler::Log(std::string_view tag, LogLevel logLevel, std::string_view message)
 {
-    if (message == _lastEngineLog) {
-        _lastEngineLog.clear();
+    if (_lastEngineLog && message == *_lastEngineLog) {
+        _lastEngineLog.reset();
         return;
     }
     // Only a subscribed handler re-subscribes: logging through one that was never Init()ed (or was

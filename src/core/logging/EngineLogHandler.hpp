@@ -4,6 +4,7 @@
 #include "engine/runtime/Console.hpp"
 #include "engine/runtime/Event.hpp"
 
+#include <optional>
 #include <string>
 
 namespace Quillhaven::QuillCore::Logging {
@@ -35,7 +36,9 @@ private:
     void Unsubscribe();
 
     const LogLevel _stacktraceLogLevel;
-    std::string _lastEngineLog;
+    // Empty until a console message comes in, so that no hub message (not even an empty one) is taken
+    // for the console's own coming back.
+    std::optional<std::string> _lastEngineLog;
     Engine::HandlerId _subscription = 0;
 };
 
