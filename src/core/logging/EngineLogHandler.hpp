@@ -16,7 +16,6 @@ namespace Quillhaven::QuillCore::Logging {
 class EngineLogHandler : public ILogHandler {
 public:
     explicit EngineLogHandler(LogLevel stacktraceLogLevel);
-    ~EngineLogHandler() override;
     EngineLogHandler(const EngineLogHandler&) = delete;
     EngineLogHandler& operator=(const EngineLogHandler&) = delete;
 
@@ -33,13 +32,12 @@ protected:
 
 private:
     void Subscribe();
-    void Unsubscribe();
 
     const LogLevel _stacktraceLogLevel;
     // Empty until a console message comes in, so that no hub message (not even an empty one) is taken
     // for the console's own coming back.
     std::optional<std::string> _lastEngineLog;
-    Engine::HandlerId _subscription = 0;
+    Engine::Subscription _subscription;
 };
 
 } // namespace Quillhaven::QuillCore::Logging

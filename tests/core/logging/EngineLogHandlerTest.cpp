@@ -133,6 +133,23 @@ TEST_F(EngineLogHandlerTest, UninitStopsListeningAndLoggingDoesNotResubscribe)
     EXPECT_EQ(_console[1].text, "[Info] [Game]: direct");
 }
 
+TEST(EngineLogHandlerLifetimeTest, DestroyedHandlerStopsListeningWithoutUninit)
+{
+    const bool wasOutput = Console::DefaultOutput();
+    Console::SetDefaultOutput(false);
+    const std::size_t before = Console::LogMessageReceived().Count();
+    {
+        EngineLogHandler handler(LogLevel::Error);
+        handler.Init();
+        EXPECT_EQ(Console::LogMessageReceived().Count(), before + 1);
+        // Writing out unsubscribes for the write and takes the handler back afterwards.
+        handler.Log("Game", LogLevel::Info, "line");
+        EXPECT_EQ(Console::LogMessageReceived().Count(), before + 1);
+    }
+    EXPECT_EQ(Console::LogMessageReceived().Count(), before);
+    Console::SetDefaultOutput(wasOutput);
+}
+
 TEST(EngineLogHandlerMappingTest, TypesAndLevelsMapBothWays)
 {
     EXPECT_EQ(EngineLogHandler::TypeToLevel(LogType::Error), LogLevel::Error);
