@@ -251,6 +251,10 @@ InputScriptResult ParseInputScript(std::string_view text, const std::string& nam
     script.name = name;
     int previousFrame = 0;
     int lineNumber = 0;
+    // Some editors start a UTF-8 file with a byte-order mark; it is not part of the first line.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3);
+    }
     while (!text.empty()) {
         ++lineNumber;
         std::size_t end = text.find('\n');

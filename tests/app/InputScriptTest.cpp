@@ -87,6 +87,14 @@ TEST(InputScript, AFirstRelativeLineCountsFromFrameZero)
     EXPECT_TRUE(Parse("# only comments\n\n   \n").commands.empty());
 }
 
+TEST(InputScript, AByteOrderMarkIsNoPartOfTheFirstLine)
+{
+    InputScript script = Parse("\xEF\xBB\xBF@2 key R\n+1 quit");
+    ASSERT_EQ(script.commands.size(), 2u);
+    EXPECT_EQ(script.commands[0].frame, 2);
+    EXPECT_EQ(script.commands[1].frame, 3) << "a last line without a newline counts";
+}
+
 struct BadLine {
     std::string text;
     int line;
