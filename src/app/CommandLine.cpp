@@ -36,7 +36,7 @@ std::string UsageText()
            "Input script: one command a line, '#' starts a comment. A line is '@N CMD ARGS' (at frame N, frames\n"
            "counting the run's steps from 0) or '+N CMD ARGS' (N frames after the previous line). Commands:\n"
            "  down X Y | move X Y | up X Y        pointer at window pixels (origin top left, y down)\n"
-           "  drag X1 Y1 X2 Y2 [FRAMES]           down; a move in each of the next FRAMES (10) frames; up a frame later\n"
+           "  drag X1 Y1 X2 Y2 [FRAMES]           down; a move in each of the next FRAMES (10) frames; then up\n"
            "  line GX1 GY1 GX2 GY2 [FRAMES]       a drag between board grid points, resting 3 frames before the up\n"
            "  press PATH                          click the centre of the shown element PATH (as in the dump)\n"
            "  key NAME                            a key press: Escape, R, Return, F11, Ctrl+Q, Alt+Return\n"

@@ -160,7 +160,8 @@ int RunGame(const GameOptions& options)
         }
         script.emplace(std::move(*read.script));
     }
-    for (auto [flag, file] : {std::pair{"--dump-state", options.dumpState}, std::pair{"--screenshot", options.screenshot}}) {
+    for (auto [flag, file] :
+         {std::pair{"--dump-state", options.dumpState}, std::pair{"--screenshot", options.screenshot}}) {
         if (std::string missing = file ? MissingFolder(flag, *file) : std::string(); !missing.empty()) {
             std::fprintf(stderr, "fenceline: %s\n", missing.c_str());
             return kUsageExitCode;

@@ -154,7 +154,8 @@ TEST(InputScript, AFileThatCannotBeReadIsRefusedByName)
     TestCommon::TempDir dir;
     InputScriptResult missing = ReadInputScript(dir / "absent.txt");
     EXPECT_FALSE(missing.script.has_value());
-    EXPECT_EQ(missing.error, "input script " + (dir / "absent.txt").string() + " cannot be read: there is no such file");
+    EXPECT_EQ(missing.error,
+              "input script " + (dir / "absent.txt").string() + " cannot be read: there is no such file");
 
     InputScriptResult folder = ReadInputScript(dir.Path());
     EXPECT_FALSE(folder.script.has_value());

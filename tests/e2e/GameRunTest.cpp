@@ -98,7 +98,9 @@ std::pair<int, int> PngSize(const fs::path& file)
     if (!in || std::string(reinterpret_cast<char*>(header) + 1, 3) != "PNG") {
         return {0, 0};
     }
-    auto word = [&](int at) { return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]; };
+    auto word = [&](int at) {
+        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
     return {word(16), word(20)};
 }
 
