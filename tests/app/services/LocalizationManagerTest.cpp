@@ -189,14 +189,22 @@ TEST(LocalizationManager, EveryLoadRaisesChangeLanguage)
 {
     AppWorld world{{.scenes = false}};
     int raised = 0;
-    Engine::HandlerId id = LocalizationManager::SubscribeChangeLanguage([&] { ++raised; });
+    Engine::Subscription subscription = LocalizationManager::SubscribeChangeLanguage([&] { ++raised; });
     StartManager(world);
     LocalizationManager::SetNextLocalization();
     LocalizationManager::SetLocalization("Martian");
     EXPECT_EQ(raised, 3);
-    LocalizationManager::UnsubscribeChangeLanguage(id);
+    LocalizationManager::UnsubscribeChangeLanguage(subscription);
+    EXPECT_FALSE(subscription.Active());
     LocalizationManager::SetNextLocalization();
     EXPECT_EQ(raised, 3);
+    {
+        Engine::Subscription scoped = LocalizationManager::SubscribeChangeLanguage([&] { ++raised; });
+        LocalizationManager::SetNextLocalization();
+        EXPECT_EQ(raised, 4);
+    }
+    LocalizationManager::SetNextLocalization();
+    EXPECT_EQ(raised, 4) << "a handle that goes removes its handler";
 }
 
 TEST(LocalizationManager, SubscriptionsFromSeveralThreadsAreAllKept)
@@ -206,7 +214,7 @@ TEST(LocalizationManager, SubscriptionsFromSeveralThreadsAreAllKept)
     constexpr int kThreads = 4;
     constexpr int kEach = 500;
     std::atomic<int> raised{0};
-    std::vector<std::vector<Engine::HandlerId>> ids(kThreads);
+    std::vector<std::vector<Engine::Subscription>> ids(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
@@ -223,11 +231,10 @@ TEST(LocalizationManager, SubscriptionsFromSeveralThreadsAreAllKept)
     }
     LocalizationManager::SetNextLocalization();
     EXPECT_EQ(raised.load(), kThreads * kEach / 2);
-    for (const auto& list : ids) {
-        for (Engine::HandlerId id : list) {
-            LocalizationManager::UnsubscribeChangeLanguage(id);
-        }
-    }
+    ids.clear();
+    raised = 0;
+    LocalizationManager::SetNextLocalization();
+    EXPECT_EQ(raised.load(), 0);
 }
 
 TEST(LocalizeComponents, LabelsFollowTheLanguageUntilTheyAreDestroyed)
