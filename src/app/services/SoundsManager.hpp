@@ -19,7 +19,7 @@ class GameModelService;
 /// "SoundsManager" template, which sets the music source and the clips of every sound id:
 ///   {"type": "SoundsManager", "_musicSource": "Music", "_musicVolume": 0.3,
 ///    "_soundDatas": [{"type": "LobbyMusic", "_clips": ["audio/music_lobby"]}, ...]}
-/// Sound ids are spelled as SoundTypeName gives them.
+/// Sound ids are spelled as SoundTypeName gives them (or given by number).
 class SoundsManager : public Engine::Component {
 public:
     using Clip = std::shared_ptr<const Engine::Audio::AudioClip>;

@@ -271,6 +271,36 @@ TEST(LocalizeComponents, LabelsFollowTheLanguageUntilTheyAreDestroyed)
     EXPECT_EQ(LocalizationManager::Localize("settings_title"), "Einstellungen");
 }
 
+TEST(LocalizeComponents, AComponentDestroyedAloneLeavesItsTargetAsItWas)
+{
+    AppWorld world{{.scenes = false}};
+    const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4"/></svg>)";
+    WriteAsset(world, "ui/test/flag_a.svg", svg);
+    WriteAsset(world, "ui/test/flag_b.svg", svg);
+    WriteAsset(world, "localization/PicA.json", LanguageFile({{"flag", "ui/test/flag_a"}, {"title", "A"}}));
+    WriteAsset(world, "localization/PicB.json", LanguageFile({{"flag", "ui/test/flag_b"}, {"title", "B"}}));
+    world.Restart();
+    StartManager(world);
+    LocalizationManager::SetLocalization("PicA");
+    Engine::GameObject& object = *world.Runtime().CreateObject("Both");
+    auto& label = object.AddComponent<Engine::UI::Label>();
+    auto& image = object.AddComponent<Engine::UI::Image>();
+    auto& text = object.AddComponent<Localization::LocalizeRichText>();
+    text.SetLocaleKey("title");
+    auto& picture = object.AddComponent<Localization::LocalizeImage>();
+    picture._key = "flag";
+    picture.SetSprite();
+    ASSERT_EQ(label.Text(), "A");
+    ASSERT_EQ(image.Picture(), "ui/test/flag_a");
+
+    text.Destroy();
+    picture.Destroy();
+    world.Frames(1);
+    LocalizationManager::SetLocalization("PicB");
+    EXPECT_EQ(label.Text(), "A");
+    EXPECT_EQ(image.Picture(), "ui/test/flag_a");
+}
+
 TEST(LocalizeComponents, ASetKeyShowsAtOnce)
 {
     AppWorld world{{.scenes = false}};
