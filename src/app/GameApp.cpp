@@ -116,7 +116,7 @@ void AddPlatform(Engine::Runtime& runtime, const GameOptions& options, bool take
         const std::vector<int>& insets = *options.safeArea;
         added.window.SetSafeAreaInsets({static_cast<float>(insets[0]), static_cast<float>(insets[1]),
                                         static_cast<float>(insets[2]), static_cast<float>(insets[3])});
-        SafeScreenHelper::SetSimulatedPhone(true);
+        SafeScreenHelper::SetSimulatedPhone(runtime, true);
     }
 
     Engine::Audio::AudioSettings audio;
