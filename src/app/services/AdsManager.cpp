@@ -1,6 +1,6 @@
 #include "app/services/AdsManager.hpp"
 
-#include "core/analytics/BuildSettings.hpp"
+#include "core/build/BuildSettings.hpp"
 #include "engine/platform/advertising/AdvertisingSdk.hpp"
 #include "engine/runtime/Console.hpp"
 #include "engine/runtime/GameObject.hpp"
@@ -20,7 +20,7 @@ void AdsManager::Init()
 {
     Engine::Runtime& runtime = GetRuntime();
     runtime.DontDestroyOnLoad(GetGameObject());
-    auto settings = Quillhaven::QuillCore::AnalyticsSystem::BuildSettings::Load(runtime.GetResources());
+    auto settings = Quillhaven::QuillCore::BuildUtils::BuildSettings::Load(runtime.GetResources());
     _appKeyIos = settings.AdvertisingAppKeyIos;
     _appKeyAndroid = settings.AdvertisingAppKeyAndroid;
 

@@ -8,7 +8,7 @@ namespace Engine {
 class Resources;
 }
 
-namespace Quillhaven::QuillCore::AnalyticsSystem {
+namespace Quillhaven::QuillCore::BuildUtils {
 
 /// The values a build carries for the statistics, remote-log, advertising and attribution services. They
 /// live in the text resource "BuildSettings" (assets/config/BuildSettings.json), a JSON object whose members
@@ -50,4 +50,4 @@ struct BuildSettings {
     static BuildSettings Current();
 };
 
-} // namespace Quillhaven::QuillCore::AnalyticsSystem
+} // namespace Quillhaven::QuillCore::BuildUtils

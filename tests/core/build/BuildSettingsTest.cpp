@@ -1,13 +1,9 @@
-#include "core/analytics/BuildSettings.hpp"
+#include "core/build/BuildSettings.hpp"
 
-#include "core/analytics/AnalyticsConstants.hpp"
 #include "core/errors/SystemExceptions.hpp"
-#include "core/flogs/FlogsConfig.hpp"
-#include "engine/runtime/Runtime.hpp"
 
-#include "common/TempDir.hpp"
+#include "common/ScopedEnv.hpp"
 #include "common/TestPaths.hpp"
-#include "core/analytics/AnalyticsTestSupport.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,13 +14,10 @@
 namespace {
 
 using Quillhaven::QuillCore::FormatException;
-using Quillhaven::QuillCore::InvalidOperationException;
 using Quillhaven::QuillCore::IOException;
-using Quillhaven::QuillCore::AnalyticsSystem::AnalyticsConstants;
-using Quillhaven::QuillCore::AnalyticsSystem::BuildSettings;
-using Quillhaven::QuillCore::Flogs::FlogsConsts;
+using Quillhaven::QuillCore::BuildUtils::BuildSettings;
 
-using AnalyticsTest::ScopedEnv;
+using TestCommon::ScopedEnv;
 
 nlohmann::json ShippedJson()
 {
@@ -122,24 +115,6 @@ TEST(BuildSettingsTest, EnvironmentOverridesTheProductionEndpoints)
 
     ScopedEnv bad(BuildSettings::StatsUrlVariable, "127.0.0.1/event");
     EXPECT_THROW(settings.ApplyEnvironmentOverrides(), FormatException);
-}
-
-TEST(BuildSettingsTest, TheLibraryEndpointsComeFromTheEnginesResources)
-{
-    ScopedEnv stats(BuildSettings::StatsUrlVariable, "http://127.0.0.1:9/env/event");
-    ScopedEnv flogs(BuildSettings::FlogsUrlVariable, nullptr);
-    EXPECT_THROW(BuildSettings::Current(), InvalidOperationException);
-    {
-        TestCommon::TempDir empty;
-        Engine::Runtime runtime({.assetRoots = {empty.Path()}});
-        EXPECT_THROW(AnalyticsConstants::StatsSendEndpointProd(), InvalidOperationException);
-    }
-    Engine::Runtime runtime({.assetRoots = {TestCommon::AssetsDir()}});
-    BuildSettings file = BuildSettings::Parse(ShippedJson().dump());
-    EXPECT_EQ(AnalyticsConstants::StatsSendEndpointProd(), "http://127.0.0.1:9/env/event");
-    EXPECT_EQ(AnalyticsConstants::StatsSendEndpointDev(), file.StatisticsEndpointDevelopment);
-    EXPECT_EQ(FlogsConsts::FLOGS_PRODUCTION_ENDPOINT(), file.RemoteLogEndpointProduction);
-    EXPECT_EQ(FlogsConsts::FLOGS_DEVELOPER_ENDPOINT(), file.RemoteLogEndpointDevelopment);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "core/analytics/BuildSettings.hpp"
+#include "core/build/BuildSettings.hpp"
 
 #include "core/errors/SystemExceptions.hpp"
 #include "engine/runtime/Resources.hpp"
@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace Quillhaven::QuillCore::AnalyticsSystem {
+namespace Quillhaven::QuillCore::BuildUtils {
 
 namespace {
 
@@ -180,4 +180,4 @@ BuildSettings BuildSettings::Current()
     return Load(runtime->GetResources());
 }
 
-} // namespace Quillhaven::QuillCore::AnalyticsSystem
+} // namespace Quillhaven::QuillCore::BuildUtils
