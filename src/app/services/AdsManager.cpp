@@ -20,9 +20,9 @@ void AdsManager::Init()
 {
     Engine::Runtime& runtime = GetRuntime();
     runtime.DontDestroyOnLoad(GetGameObject());
-    auto settings = Quillhaven::QuillCore::BuildUtils::BuildSettings::Load(runtime.GetResources());
-    _appKeyIos = settings.AdvertisingAppKeyIos;
-    _appKeyAndroid = settings.AdvertisingAppKeyAndroid;
+    auto keys = Quillhaven::QuillCore::BuildUtils::BuildSettings::LoadAdvertisingAppKeys(runtime.GetResources());
+    _appKeyIos = keys.Ios;
+    _appKeyAndroid = keys.Android;
 
     Unsubscribe();
     _sdk = &AdvertisingSdk::Of(runtime);

@@ -29,9 +29,10 @@ public:
 
     ~AdsManager() override;
 
-    /// Keeps the object across scene loads, takes the application keys from the build settings (raising
-    /// when they are missing or malformed), initialises the runtime's advertising SDK for rewarded video and
-    /// interstitials, loads an interstitial and starts the first cool-down.
+    /// Keeps the object across scene loads, takes the two application keys from the build settings (raising
+    /// when they are missing or malformed; the statistics settings are not its business), initialises the
+    /// runtime's advertising SDK for rewarded video and interstitials, loads an interstitial and starts the
+    /// first cool-down.
     void Init();
 
     void ShowForce(AdsType type, std::string_view placement);

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace Quillhaven::QuillCore::BuildUtils {
@@ -88,9 +89,7 @@ void CheckEndpoint(std::string_view source, std::string_view name, const std::st
     }
 }
 
-} // namespace
-
-BuildSettings BuildSettings::Parse(std::string_view jsonText, std::string_view sourceName)
+nlohmann::json ParseObject(std::string_view jsonText, std::string_view sourceName)
 {
     nlohmann::json root;
     try {
@@ -101,7 +100,30 @@ BuildSettings BuildSettings::Parse(std::string_view jsonText, std::string_view s
     if (!root.is_object()) {
         Raise(FormatException(fmt::format("{0}: must be a JSON object", sourceName)));
     }
+    return root;
+}
 
+BuildSettings::AdvertisingAppKeys AdvertisingKeys(const nlohmann::json& root, std::string_view sourceName)
+{
+    return {.Android = Key(root, sourceName, "AdvertisingAppKeyAndroid", 8, true),
+            .Ios = Key(root, sourceName, "AdvertisingAppKeyIos", 8, true)};
+}
+
+std::string ResourceText(const Engine::Resources& resources)
+{
+    std::optional<std::string> text = resources.LoadText(BuildSettings::ResourceName);
+    if (!text) {
+        Raise(InvalidOperationException(fmt::format("the build settings resource \"{0}\" was not found among the assets",
+                                                    BuildSettings::ResourceName)));
+    }
+    return std::move(*text);
+}
+
+} // namespace
+
+BuildSettings BuildSettings::Parse(std::string_view jsonText, std::string_view sourceName)
+{
+    const nlohmann::json root = ParseObject(jsonText, sourceName);
     BuildSettings settings;
     settings.StatisticsProjectName = Text(root, sourceName, "StatisticsProjectName");
     settings.StatisticsEndpointProduction = Text(root, sourceName, "StatisticsEndpointProduction");
@@ -119,8 +141,9 @@ BuildSettings BuildSettings::Parse(std::string_view jsonText, std::string_view s
             Fault(sourceName, "BundleIdentifier", "may hold only ASCII letters, digits, '.', '-' and '_'");
         }
     }
-    settings.AdvertisingAppKeyAndroid = Key(root, sourceName, "AdvertisingAppKeyAndroid", 8, true);
-    settings.AdvertisingAppKeyIos = Key(root, sourceName, "AdvertisingAppKeyIos", 8, true);
+    AdvertisingAppKeys advertising = AdvertisingKeys(root, sourceName);
+    settings.AdvertisingAppKeyAndroid = std::move(advertising.Android);
+    settings.AdvertisingAppKeyIos = std::move(advertising.Ios);
     settings.AttributionDeveloperKey = Key(root, sourceName, "AttributionDeveloperKey", 22, false);
 
     const nlohmann::json& port = Member(root, sourceName, "LocalSinkPort");
@@ -129,6 +152,12 @@ BuildSettings BuildSettings::Parse(std::string_view jsonText, std::string_view s
     }
     settings.LocalSinkPort = port.get<int>();
     return settings;
+}
+
+BuildSettings::AdvertisingAppKeys BuildSettings::ParseAdvertisingAppKeys(std::string_view jsonText,
+                                                                       std::string_view sourceName)
+{
+    return AdvertisingKeys(ParseObject(jsonText, sourceName), sourceName);
 }
 
 void BuildSettings::ApplyEnvironmentOverrides()
@@ -161,14 +190,14 @@ BuildSettings BuildSettings::LoadFile(const std::filesystem::path& file)
 
 BuildSettings BuildSettings::Load(const Engine::Resources& resources)
 {
-    std::optional<std::string> text = resources.LoadText(ResourceName);
-    if (!text) {
-        Raise(InvalidOperationException(
-            fmt::format("the build settings resource \"{0}\" was not found among the assets", ResourceName)));
-    }
-    BuildSettings settings = Parse(*text, ResourceName);
+    BuildSettings settings = Parse(ResourceText(resources), ResourceName);
     settings.ApplyEnvironmentOverrides();
     return settings;
+}
+
+BuildSettings::AdvertisingAppKeys BuildSettings::LoadAdvertisingAppKeys(const Engine::Resources& resources)
+{
+    return ParseAdvertisingAppKeys(ResourceText(resources), ResourceName);
 }
 
 BuildSettings BuildSettings::Current()

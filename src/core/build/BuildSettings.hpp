@@ -35,8 +35,18 @@ struct BuildSettings {
     /// Where fenceline-sink listens on 127.0.0.1 unless told otherwise.
     int LocalSinkPort = 0;
 
+    /// The advertising SDK's application keys, the only settings the advertising layer reads.
+    struct AdvertisingAppKeys {
+        std::string Android;
+        std::string Ios;
+    };
+
     /// Parses and checks the JSON text. No environment variable is looked at.
     static BuildSettings Parse(std::string_view jsonText, std::string_view sourceName = ResourceName);
+    /// Parses the JSON text and checks only the two advertising keys, as Parse does: a wrong statistics or
+    /// remote-log setting must not stop the adverts (the statistics report it themselves).
+    static AdvertisingAppKeys ParseAdvertisingAppKeys(std::string_view jsonText,
+                                                      std::string_view sourceName = ResourceName);
     /// Applies FENCELINE_STATS_URL / FENCELINE_FLOGS_URL, checked like the file's values.
     void ApplyEnvironmentOverrides();
 
@@ -45,6 +55,9 @@ struct BuildSettings {
     /// The "BuildSettings" resource, parsed and overridden from the environment; a missing resource is an
     /// invalid-operation error.
     static BuildSettings Load(const Engine::Resources& resources);
+    /// ParseAdvertisingAppKeys on the "BuildSettings" resource; a missing resource is an invalid-operation
+    /// error.
+    static AdvertisingAppKeys LoadAdvertisingAppKeys(const Engine::Resources& resources);
     /// Load() from the resources of the current engine runtime. Read afresh on every call, so it is meant
     /// for start-up paths, not for every event.
     static BuildSettings Current();

@@ -2,6 +2,7 @@
 
 #include "core/errors/SystemExceptions.hpp"
 
+#include "common/MessageOf.hpp"
 #include "common/ScopedEnv.hpp"
 #include "common/TestPaths.hpp"
 
@@ -10,6 +11,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -17,6 +19,7 @@ using Quillhaven::QuillCore::FormatException;
 using Quillhaven::QuillCore::IOException;
 using Quillhaven::QuillCore::BuildUtils::BuildSettings;
 
+using TestCommon::MessageOf;
 using TestCommon::ScopedEnv;
 
 nlohmann::json ShippedJson()
@@ -60,6 +63,7 @@ TEST(BuildSettingsTest, EveryFaultNamesTheMember)
         {"RemoteLogEndpointDevelopment", "http://127.0.0.1/add log", "must not hold spaces"},
         {"BundleIdentifier", "com.example/app", "\"BundleIdentifier\" may hold only"},
         {"AdvertisingAppKeyAndroid", "1234567", "must be 8 hexadecimal digits (the value given has 7 characters)"},
+        {"AdvertisingAppKeyIos", nullptr, "\"AdvertisingAppKeyIos\" is missing"},
         {"AdvertisingAppKeyIos", "1234567g", "\"AdvertisingAppKeyIos\" must be 8 hexadecimal digits"},
         {"AttributionDeveloperKey", "abc", "must be 22 ASCII letters or digits (the value given has 3 characters)"},
         {"AttributionDeveloperKey", "abcdefghijklmnopqrstu!", "\"AttributionDeveloperKey\" must be 22 ASCII"},
@@ -80,6 +84,19 @@ TEST(BuildSettingsTest, EveryFaultNamesTheMember)
             EXPECT_NE(error.Message().find(c.expected), std::string::npos) << error.Message();
             EXPECT_TRUE(error.Message().starts_with("test.json: ")) << error.Message();
         }
+
+        // The advertising layer reads its two keys and nothing else.
+        const bool advertisingKey = std::string_view(c.member).starts_with("AdvertisingAppKey");
+        if (advertisingKey) {
+            EXPECT_NE(MessageOf([&] { BuildSettings::ParseAdvertisingAppKeys(json.dump(), "test.json"); }).find(c.expected),
+                      std::string::npos)
+                << c.member;
+        } else {
+            BuildSettings::AdvertisingAppKeys keys;
+            EXPECT_NO_THROW(keys = BuildSettings::ParseAdvertisingAppKeys(json.dump(), "test.json")) << c.member;
+            EXPECT_EQ(keys.Android, ShippedJson()["AdvertisingAppKeyAndroid"]) << c.member;
+            EXPECT_EQ(keys.Ios, ShippedJson()["AdvertisingAppKeyIos"]) << c.member;
+        }
     }
 }
 
@@ -99,6 +116,8 @@ TEST(BuildSettingsTest, TextThatIsNoObjectIsRefused)
 {
     EXPECT_THROW(BuildSettings::Parse("{not json"), FormatException);
     EXPECT_THROW(BuildSettings::Parse("[1, 2]"), FormatException);
+    EXPECT_THROW(BuildSettings::ParseAdvertisingAppKeys("{not json"), FormatException);
+    EXPECT_THROW(BuildSettings::ParseAdvertisingAppKeys("\"text\""), FormatException);
     EXPECT_THROW(BuildSettings::LoadFile("/nonexistent/BuildSettings.json"), IOException);
 }
 
