@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -61,15 +62,48 @@ std::string Key(const nlohmann::json& root, std::string_view source, const char*
     return key;
 }
 
-/// An absolute http(s) address with a host, whose path (before any query) ends in requiredPathEnd.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+/// Whether the authority (what follows "http://" up to the path) is the local sink's machine: exactly
+/// 127.0.0.1, localhost or [::1], with an optional numeric port. Anything more (user information, other
+/// loopback spellings) is refused rather than parsed, since a parser that disagrees with curl's could
+/// send statistics in clear text to another host.
+bool IsLoopbackAuthority(std::string_view authority)
+{
+    std::size_t hostEnd = authority.starts_with('[') ? authority.find(']') + 1 : authority.find(':');
+    if (hostEnd == 0) {
+        return false;  // an unclosed bracket
+    }
+    std::string_view host = authority.substr(0, hostEnd);
+    std::string_view port = hostEnd < authority.size() ? authority.substr(hostEnd) : std::string_view();
+    if (!port.empty()) {
+        if (!port.starts_with(':') || port.size() == 1) {
+            return false;
+        }
+        port.remove_prefix(1);
+        if (!std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return false;
+        }
+    }
+    return host == "127.0.0.1" || host == "[::1]" || EqualsIgnoringCase(host, "localhost");
+}
+
+/// An absolute address with a host, whose path (before any query) ends in requiredPathEnd. The statistics
+/// and remote logs carry player identifiers, so they travel over https:// except to the local sink.
 void CheckEndpoint(std::string_view source, std::string_view name, const std::string& url,
                    std::string_view requiredPathEnd)
 {
     std::string_view rest(url);
+    bool plainHttp = false;
     if (rest.starts_with("https://")) {
         rest.remove_prefix(8);
     } else if (rest.starts_with("http://")) {
         rest.remove_prefix(7);
+        plainHttp = true;
     } else {
         Fault(source, name, fmt::format("must be an http:// or https:// address, got \"{0}\"", url));
     }
@@ -78,11 +112,17 @@ void CheckEndpoint(std::string_view source, std::string_view name, const std::st
             Fault(source, name, "must not hold spaces or control characters");
         }
     }
-    std::size_t slash = rest.find('/');
-    if (slash == 0 || rest.empty()) {
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (authority.empty()) {
         Fault(source, name, fmt::format("has no host: \"{0}\"", url));
     }
-    std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+    if (plainHttp && !IsLoopbackAuthority(authority)) {
+        Fault(source, name,
+              fmt::format("must use https:// (plain http:// only reaches the local sink on 127.0.0.1, [::1] or "
+                          "localhost), got \"{0}\"",
+                          url));
+    }
+    std::string_view path = rest.substr(authority.size());
     path = path.substr(0, path.find_first_of("?#"));
     if (!path.ends_with(requiredPathEnd)) {
         Fault(source, name, fmt::format("must have a path ending in \"{0}\", got \"{1}\"", requiredPathEnd, url));

@@ -13,10 +13,10 @@ namespace Quillhaven::QuillCore::BuildUtils {
 /// The values a build carries for the statistics, remote-log, advertising and attribution services. They
 /// live in the text resource "BuildSettings" (assets/config/BuildSettings.json), a JSON object whose members
 /// are named like the fields below; other members are ignored. Every field is required and checked:
-/// endpoints are absolute http(s) addresses whose paths end in "/event" (statistics) or "/addlog" (remote
-/// logs), the advertising keys are 8 hexadecimal digits, the attribution key 22 ASCII letters or digits,
-/// the sink port 1..65535. Any fault is a format error that names the source and the member (key values are
-/// never quoted in messages).
+/// endpoints are absolute https:// addresses (plain http:// only to the local sink: 127.0.0.1, [::1] or
+/// localhost) whose paths end in "/event" (statistics) or "/addlog" (remote logs), the advertising keys are
+/// 8 hexadecimal digits, the attribution key 22 ASCII letters or digits, the sink port 1..65535. Any fault
+/// is a format error that names the source and the member (key values are never quoted in messages).
 struct BuildSettings {
     static constexpr std::string_view ResourceName = "BuildSettings";
     /// Replace the production endpoints when set and not empty (tests and local development).

@@ -100,6 +100,86 @@ TEST(BuildSettingsTest, EveryFaultNamesTheMember)
     }
 }
 
+/// Plain http:// reaches only the local sink; everything else must be https://.
+struct EndpointCase {
+    const char* name;
+    const char* member;
+    const char* url;
+    const char* fault;  // nullptr: accepted
+};
+
+void PrintTo(const EndpointCase& c, std::ostream* out) { *out << c.member << " = " << c.url; }
+
+class BuildSettingsEndpoint : public testing::TestWithParam<EndpointCase> {};
+
+TEST_P(BuildSettingsEndpoint, PlainHttpIsForTheLocalSinkOnly)
+{
+    const EndpointCase& c = GetParam();
+    nlohmann::json json = ShippedJson();
+    json[c.member] = c.url;
+    std::string message = MessageOf([&] { BuildSettings::Parse(json.dump(), "test.json"); });
+    if (c.fault == nullptr) {
+        EXPECT_EQ(message, "<nothing raised>");
+    } else {
+        EXPECT_NE(message.find(std::string("\"") + c.member + "\" " + c.fault), std::string::npos) << message;
+    }
+}
+
+constexpr const char* kHttps = "must use https:// (plain http:// only reaches the local sink";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuildSettingsEndpoint,
+    testing::Values(
+        EndpointCase{"HttpsAnywhere", "StatisticsEndpointProduction", "https://stats.example.com/v1/event", nullptr},
+        EndpointCase{"HttpsWithPortAndQuery", "RemoteLogEndpointProduction", "https://logs.example.com:8443/addlog?x=1",
+                     nullptr},
+        EndpointCase{"HttpToLoopbackAddress", "StatisticsEndpointProduction", "http://127.0.0.1:47615/event", nullptr},
+        EndpointCase{"HttpToLocalhost", "RemoteLogEndpointProduction", "http://localhost/addlog", nullptr},
+        EndpointCase{"HttpToLocalhostInCapitals", "StatisticsEndpointDevelopment", "http://LocalHost:9/dev/event",
+                     nullptr},
+        EndpointCase{"HttpToIpv6Loopback", "RemoteLogEndpointDevelopment", "http://[::1]:47615/dev/addlog", nullptr},
+        EndpointCase{"HttpToAServer", "StatisticsEndpointProduction", "http://stats.example.com/event", kHttps},
+        EndpointCase{"HttpToAServerForDevelopment", "StatisticsEndpointDevelopment", "http://dev.example.com/event",
+                     kHttps},
+        EndpointCase{"HttpToARemoteLogServer", "RemoteLogEndpointProduction", "http://logs.example.com/addlog", kHttps},
+        EndpointCase{"HttpToAnotherLoopbackAddress", "RemoteLogEndpointDevelopment", "http://127.0.0.2/addlog", kHttps},
+        EndpointCase{"LoopbackAsAPrefixOfTheHost", "StatisticsEndpointProduction", "http://127.0.0.1.example.com/event",
+                     kHttps},
+        EndpointCase{"LocalhostAsAPrefixOfTheHost", "StatisticsEndpointProduction", "http://localhost.example.com/event",
+                     kHttps},
+        EndpointCase{"LoopbackAsUserInfo", "StatisticsEndpointProduction", "http://127.0.0.1@example.com/event", kHttps},
+        EndpointCase{"LoopbackAfterUserInfo", "StatisticsEndpointProduction", "http://example.com@127.0.0.1/event", kHttps},
+        EndpointCase{"LoopbackBehindABackslash", "StatisticsEndpointProduction", "http://example.com\\@localhost/event",
+                     kHttps},
+        EndpointCase{"Ipv6LoopbackUnbracketed", "StatisticsEndpointProduction", "http://::1/event", kHttps},
+        EndpointCase{"LoopbackWithAPortThatIsNoNumber", "StatisticsEndpointProduction", "http://127.0.0.1:x/event",
+                     kHttps},
+        EndpointCase{"HttpsWithoutHost", "StatisticsEndpointProduction", "https:///event", "has no host"},
+        EndpointCase{"HttpsWithAQueryForAHost", "StatisticsEndpointProduction", "https://?to=/event", "has no host"}),
+    [](const testing::TestParamInfo<EndpointCase>& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(BuildSettingsTest, TheEnvironmentFollowsTheSameRule)
+{
+    BuildSettings settings = BuildSettings::Parse(ShippedJson().dump());
+    {
+        ScopedEnv stats(BuildSettings::StatsUrlVariable, "http://stats.example.com/event");
+        EXPECT_NE(MessageOf([&] { settings.ApplyEnvironmentOverrides(); })
+                      .find(std::string("environment: \"FENCELINE_STATS_URL\" ") + kHttps),
+                  std::string::npos);
+    }
+    {
+        ScopedEnv flogs(BuildSettings::FlogsUrlVariable, "http://logs.example.com/addlog");
+        EXPECT_NE(MessageOf([&] { settings.ApplyEnvironmentOverrides(); })
+                      .find(std::string("environment: \"FENCELINE_FLOGS_URL\" ") + kHttps),
+                  std::string::npos);
+    }
+    ScopedEnv stats(BuildSettings::StatsUrlVariable, "https://stats.example.com/event");
+    ScopedEnv flogs(BuildSettings::FlogsUrlVariable, "http://localhost:47615/addlog");
+    settings.ApplyEnvironmentOverrides();
+    EXPECT_EQ(settings.StatisticsEndpointProduction, "https://stats.example.com/event");
+    EXPECT_EQ(settings.RemoteLogEndpointProduction, "http://localhost:47615/addlog");
+}
+
 TEST(BuildSettingsTest, KeysNeverAppearInMessages)
 {
     nlohmann::json json = ShippedJson();
