@@ -172,6 +172,30 @@ INSTANTIATE_TEST_SUITE_P(
         NotificationCase{"Closed", [](Sdk& sdk) { sdk.InterstitialAdClosedEvent.Raise(); }, "InterstitialAdClosedEvent"}),
     [](const testing::TestParamInfo<NotificationCase>& testInfo) { return std::string(testInfo.param.name); });
 
+TEST_F(AdsFixture, ASecondInitKeepsOneHandlerEachAndTheManagerTakesThemAlongWhenDestroyed)
+{
+    auto raiseAll = [](Sdk& sdk) {
+        sdk.InterstitialAdReadyEvent.Raise();
+        sdk.InterstitialAdLoadFailedEvent.Raise({509, "no fill"});
+        sdk.InterstitialAdShowSucceededEvent.Raise();
+        sdk.InterstitialAdShowFailedEvent.Raise({520, "busy"});
+        sdk.InterstitialAdClickedEvent.Raise();
+        sdk.InterstitialAdOpenedEvent.Raise();
+        sdk.InterstitialAdClosedEvent.Raise();
+    };
+    ads->Init();
+    world.Console().Clear();
+    raiseAll(world.Ads());
+    EXPECT_EQ(world.Console().Texts(LogType::Warning).size(), 7u);
+
+    world.Runtime().Destroy(ads->GetGameObject());
+    world.Frames(1);
+    ASSERT_EQ(world.Runtime().FindObjectOfType<AdsManager>(), nullptr);
+    world.Console().Clear();
+    raiseAll(world.Ads());
+    EXPECT_TRUE(world.Console().Texts(LogType::Warning).empty());
+}
+
 /// Interstitials take far longer to load than any test waits.
 class AdsWithoutInterstitial : public AdsFixture {
 protected:
