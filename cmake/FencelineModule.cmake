@@ -21,12 +21,14 @@ if(FENCELINE_SANITIZE)
 endif()
 target_include_directories(fenceline_options INTERFACE "${PROJECT_SOURCE_DIR}/src")
 
-# fenceline_module(<name> SOURCES ... [DEPS ...]): a static library fenceline_<name>, alias fenceline::<name>.
+# fenceline_module(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...]): a static library fenceline_<name>, alias
+# fenceline::<name>. DEPS are what its headers expose; PRIVATE_DEPS only its sources use (the platform
+# libraries behind the engine), so their headers stay out of the modules above it.
 function(fenceline_module name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(fenceline_${name} STATIC ${ARG_SOURCES})
   add_library(fenceline::${name} ALIAS fenceline_${name})
-  target_link_libraries(fenceline_${name} PUBLIC fenceline_options ${ARG_DEPS})
+  target_link_libraries(fenceline_${name} PUBLIC fenceline_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
 # fenceline_test(<name> SOURCES ... [DEPS ...]): one GoogleTest executable per module, run through ctest.
