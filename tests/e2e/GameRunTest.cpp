@@ -202,6 +202,33 @@ TEST_F(GameRun, AnUnknownSceneIsRefused)
     EXPECT_FALSE(fs::exists(data / "prefs.json"));
 }
 
+/// The console lines of a run that begin with the prefix ("[Error] ", say).
+std::vector<std::string> LinesStartingWith(const std::string& output, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(prefix)) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+TEST_F(GameRun, AWrongStatisticsAddressCostsTheStatisticsNotTheGame)
+{
+    RunResult run = Run({"--headless", "--frames", "60", "--data-dir", data.string()},
+                        {{"FENCELINE_STATS_URL", "ftp://127.0.0.1/event"}});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::string> errors = LinesStartingWith(run.output, "[Error] ");
+    ASSERT_EQ(errors.size(), 1u) << run.output;
+    EXPECT_NE(errors[0].find("no statistics this run"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("FENCELINE_STATS_URL"), std::string::npos) << errors[0];
+    EXPECT_TRUE(LinesStartingWith(run.output, "[Exception] ").empty()) << run.output;
+    EXPECT_TRUE(SinkEvents().empty());
+    EXPECT_EQ(ReadJson(data / "prefs.json")["VisitsKey"], 1) << "the player was still counted";
+}
+
 TEST_F(GameRun, BrokenShippedDataEndsTheRunWithAClearError)
 {
     fs::path assets = work.Path() / "assets";
