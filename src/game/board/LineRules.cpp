@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -35,17 +36,7 @@ GridPoint NearestWallPoint(GridPoint around, int fromOffset, int toOffset,
     return best;
 }
 
-void Recalculate(LineRules::MiddlePoint& marker)
-{
-    long long sumX = 0;
-    long long sumY = 0;
-    for (GridPoint p : marker.GridPos) {
-        sumX += p.x;
-        sumY += p.y;
-    }
-    const auto count = static_cast<long long>(marker.GridPos.size());
-    marker.MiddleGridPos = {static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
-}
+void Recalculate(LineRules::MiddlePoint& marker) { marker.MiddleGridPos = LineRules::MeanGridPoint(marker.GridPos); }
 
 void CheckMiddlePoints(GridPoint p, GridPoint start, GridPoint end, int startWallId, int endLineId,
                        const LineRules::CheckObstacleHandler& checkObstacle,
@@ -150,6 +141,21 @@ std::vector<LineRules::MiddlePoint> LineRules::FindMiddlePoints(GridPoint start,
         }
     });
     return markers;
+}
+
+GridPoint LineRules::MeanGridPoint(const std::vector<GridPoint>& points)
+{
+    if (points.empty()) {
+        throw std::invalid_argument("LineRules::MeanGridPoint needs at least one point");
+    }
+    long long sumX = 0;
+    long long sumY = 0;
+    for (GridPoint p : points) {
+        sumX += p.x;
+        sumY += p.y;
+    }
+    const auto count = static_cast<long long>(points.size());
+    return {static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
 }
 
 float LineRules::MiddlePointFraction(GridPoint start, GridPoint end, GridPoint middleGridPos)

@@ -60,6 +60,10 @@ public:
     static std::vector<MiddlePoint> FindMiddlePoints(GridPoint start, GridPoint end, int startWallId, int endLineId,
                                                      const CheckObstacleHandler& checkObstacle);
 
+    /// The mean of a marker's points, each coordinate summed and divided by the count with integer division
+    /// (towards zero). Raises std::invalid_argument for an empty list: a marker always has a point.
+    static GridPoint MeanGridPoint(const std::vector<GridPoint>& points);
+
     /// Where along the line a marker sits: distance(start, middle) / distance(start, end), clamped to 0..1
     /// (0 for a line of one point).
     static float MiddlePointFraction(GridPoint start, GridPoint end, GridPoint middleGridPos);

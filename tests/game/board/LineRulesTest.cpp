@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -322,6 +323,15 @@ TEST(LineRulesGeometryTest, LengthAndFraction)
     EXPECT_EQ(LineRules::MiddlePointFraction({2, 2}, {2, 2}, {3, 3}), 0.0f);
     EXPECT_EQ(LineRules::MiddlePointFraction({0, 0}, {4, 0}, {8, 0}), 1.0f);
     EXPECT_FLOAT_EQ(LineRules::MiddlePointFraction({0, 0}, {4, 0}, {1, 0}), 0.25f);
+}
+
+TEST(LineRulesGeometryTest, MarkerMeanDividesEachSumByTheCountTowardsZero)
+{
+    // 5 / 3 and 7 / 3 drop their remainders; a repeated point weighs twice.
+    EXPECT_EQ(LineRules::MeanGridPoint({{1, 2}, {2, 2}, {2, 3}}), (GridPoint{1, 2}));
+    EXPECT_EQ(LineRules::MeanGridPoint({{4, 4}, {4, 4}, {7, 4}}), (GridPoint{5, 4}));
+    EXPECT_EQ(LineRules::MeanGridPoint({{-1, -3}, {0, 0}}), (GridPoint{0, -1}));
+    EXPECT_THROW(LineRules::MeanGridPoint({}), std::invalid_argument);
 }
 
 } // namespace
