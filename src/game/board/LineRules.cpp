@@ -38,39 +38,6 @@ GridPoint NearestWallPoint(GridPoint around, int fromOffset, int toOffset,
 
 void Recalculate(LineRules::MiddlePoint& marker) { marker.MiddleGridPos = LineRules::MeanGridPoint(marker.GridPos); }
 
-void CheckMiddlePoints(GridPoint p, GridPoint start, GridPoint end, int startWallId, int endLineId,
-                       const LineRules::CheckObstacleHandler& checkObstacle,
-                       std::vector<LineRules::MiddlePoint>& markers)
-{
-    const bool farFromEnds = DistanceSquared(start, p) >= 9 && DistanceSquared(end, p) >= 9;
-    for (int x = p.x - 1; x <= p.x + 1; ++x) {
-        for (int y = p.y + 1; y >= p.y - 1; --y) {
-            const HasBorderResult r = checkObstacle({x, y}, false);
-            bool create = r.HasIntersection && r.LineId != startWallId && r.LineId != endLineId && farFromEnds;
-            for (LineRules::MiddlePoint& marker : markers) {
-                if (marker.LineIdx == r.LineId) {
-                    marker.GridPos.push_back(p);
-                    Recalculate(marker);
-                    create = false;
-                    break;
-                }
-                if (DistanceSquared(p, marker.MiddleGridPos) < 9) {
-                    create = false;
-                    break;
-                }
-            }
-            if (create) {
-                LineRules::MiddlePoint marker;
-                marker.GridPos.push_back(p);
-                marker.LineIdx = r.LineId;
-                Recalculate(marker);
-                markers.push_back(std::move(marker));
-                return;
-            }
-        }
-    }
-}
-
 } // namespace
 
 std::optional<LineRules::LineStart> LineRules::SnapStart(GridPoint touch, const CheckObstacleHandler& checkObstacle)
@@ -127,6 +94,38 @@ int LineRules::LineLength(GridPoint start, GridPoint end)
     return static_cast<int>(std::max(std::llabs(static_cast<long long>(end.x) - start.x),
                                      std::llabs(static_cast<long long>(end.y) - start.y))) +
            1;
+}
+
+void LineRules::CheckMiddlePoints(GridPoint p, GridPoint start, GridPoint end, int startWallId, int endLineId,
+                                  const CheckObstacleHandler& checkObstacle, std::vector<MiddlePoint>& markers)
+{
+    const bool farFromEnds = DistanceSquared(start, p) >= 9 && DistanceSquared(end, p) >= 9;
+    for (int x = p.x - 1; x <= p.x + 1; ++x) {
+        for (int y = p.y + 1; y >= p.y - 1; --y) {
+            const HasBorderResult r = checkObstacle({x, y}, false);
+            bool create = r.HasIntersection && r.LineId != startWallId && r.LineId != endLineId && farFromEnds;
+            for (MiddlePoint& marker : markers) {
+                if (marker.LineIdx == r.LineId) {
+                    marker.GridPos.push_back(p);
+                    Recalculate(marker);
+                    create = false;
+                    break;
+                }
+                if (DistanceSquared(p, marker.MiddleGridPos) < 9) {
+                    create = false;
+                    break;
+                }
+            }
+            if (create) {
+                MiddlePoint marker;
+                marker.GridPos.push_back(p);
+                marker.LineIdx = r.LineId;
+                Recalculate(marker);
+                markers.push_back(std::move(marker));
+                return;
+            }
+        }
+    }
 }
 
 std::vector<LineRules::MiddlePoint> LineRules::FindMiddlePoints(GridPoint start, GridPoint end, int startWallId,

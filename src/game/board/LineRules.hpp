@@ -59,6 +59,10 @@ public:
     /// of another marker's middle.
     static std::vector<MiddlePoint> FindMiddlePoints(GridPoint start, GridPoint end, int startWallId, int endLineId,
                                                      const CheckObstacleHandler& checkObstacle);
+    /// The search's step at one inner point p of that line: p joins the marker of each wall met in its 3 x 3
+    /// neighbourhood, or starts a new marker (and the step ends there).
+    static void CheckMiddlePoints(GridPoint p, GridPoint start, GridPoint end, int startWallId, int endLineId,
+                                  const CheckObstacleHandler& checkObstacle, std::vector<MiddlePoint>& markers);
 
     /// The mean of a marker's points, each coordinate summed and divided by the count with integer division
     /// (towards zero). Raises std::invalid_argument for an empty list: a marker always has a point.

@@ -279,6 +279,28 @@ TEST_F(LineRulesTest, MarkersKeepTheirDistanceFromTheEndsAndFromEachOther)
     EXPECT_EQ(update.MiddlePoints[1].GridPos, (std::vector<GridPoint>{{17, 15}}));
 }
 
+TEST_F(LineRulesTest, OneSearchStepWorksOnTheCallersMarkers)
+{
+    const int c = _board.AddWall({12, 16}, {12, 22});
+    const int d = _board.AddWall({17, 14}, {17, 14});
+    std::vector<LineRules::MiddlePoint> markers{{{{11, 15}}, {11, 15}, c}};
+    // A point beside a wall that already has a marker joins it, and the marker's mean moves.
+    LineRules::CheckMiddlePoints({12, 15}, _start, {20, 15}, _a, _b, _board.Walls(), markers);
+    LineRules::CheckMiddlePoints({13, 15}, _start, {20, 15}, _a, _b, _board.Walls(), markers);
+    ASSERT_EQ(markers.size(), 1U);
+    EXPECT_EQ(markers[0].GridPos, (std::vector<GridPoint>{{11, 15}, {12, 15}, {13, 15}}));
+    EXPECT_EQ(markers[0].MiddleGridPos, (GridPoint{12, 15}));
+    // 4 away from that middle and from the line's end, another wall gets a marker of its own.
+    LineRules::CheckMiddlePoints({16, 15}, _start, {20, 15}, _a, _b, _board.Walls(), markers);
+    ASSERT_EQ(markers.size(), 2U);
+    EXPECT_EQ(markers[1].LineIdx, d);
+    EXPECT_EQ(markers[1].GridPos, (std::vector<GridPoint>{{16, 15}}));
+    // Within 3 of the line's end it does not.
+    markers.pop_back();
+    LineRules::CheckMiddlePoints({16, 15}, _start, {18, 15}, _a, _b, _board.Walls(), markers);
+    EXPECT_EQ(markers.size(), 1U);
+}
+
 TEST(LineRulesWithCheckerTest, TheCheckersTestsPlugInAsTheCallbacks)
 {
     BoardTestSupport::BoardWorld world;
