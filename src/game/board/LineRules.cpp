@@ -176,6 +176,7 @@ LineRules::LineUpdate LineRules::Update(GridPoint fingerGridPoint, GridPoint sta
     update.MiddlePoints =
         FindMiddlePoints(start, update.LineCut.HitWallPosition, startWallId, update.LineCut.EndLineId, checkObstacle);
     update.LineLength = LineLength(start, update.LineCut.HitWallPosition);
+    update.EndBlocked = update.LineCut.HitWall || update.LineCut.HitUnit;
     if (update.LineLength < MinLineLength) {
         update.LineCut.HitWall = false;
     }

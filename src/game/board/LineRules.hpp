@@ -75,6 +75,7 @@ public:
     struct LineUpdate {
         GridPoint GridPosition;  // the finger's point after end snapping
         Cut LineCut;             // LineCut.HitWall is already false for a line that is too short
+        bool EndBlocked = false; // a wall or unit stopped the end, short line or not: it is drawn at the cut
         int LineLength = 0;
         std::vector<MiddlePoint> MiddlePoints;
     };

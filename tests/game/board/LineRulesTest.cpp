@@ -178,6 +178,7 @@ TEST_F(LineRulesTest, UnitCutsAnywhereAndWinsASharedPoint)
     const auto blocked = Drag({20, 15});
     EXPECT_TRUE(blocked.LineCut.HitUnit);
     EXPECT_FALSE(blocked.LineCut.HitWall);
+    EXPECT_TRUE(blocked.EndBlocked);
     EXPECT_EQ(blocked.LineCut.HitWallPosition, (GridPoint{11, 15}));
     // The wall found first on the walk stays as the end wall id, though the unit ends the line.
     EXPECT_EQ(blocked.LineCut.EndLineId, _b);
@@ -218,6 +219,9 @@ TEST_F(LineRulesTest, LinesOfFourPointsOrFewerAreNotKept)
     EXPECT_EQ(tooShort.LineLength, 4);
     EXPECT_EQ(tooShort.LineCut.EndLineId, t);
     EXPECT_FALSE(tooShort.LineCut.HitWall);
+    EXPECT_TRUE(tooShort.EndBlocked) << "not kept, yet drawn as stopped by the wall";
+    const auto open = LineRules::Update({12, 20}, start, {0, 0}, s, shortBoard.Walls(), shortBoard.Units());
+    EXPECT_FALSE(open.EndBlocked);
 }
 
 TEST_F(LineRulesTest, TipOfALongWallInTheMiddleDoesNotCutButGetsAMarker)
