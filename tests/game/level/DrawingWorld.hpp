@@ -9,12 +9,12 @@
 #include "engine/ui/InputSystem.hpp"
 #include "game/board/LevelsConfigs.hpp"
 #include "game/board/UnitsPathChecker.hpp"
+#include "game/level/CrossLine.hpp"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class CrossLine;
 class DragListener;
 class GameModelService;
 class LinesDrawer;
