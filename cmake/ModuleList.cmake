@@ -26,6 +26,7 @@ set(FENCELINE_MODULES
   game/board
   statistics
   app/services
+  game/level
   app/screens
   app/scenes
   app)
