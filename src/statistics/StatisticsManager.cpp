@@ -92,7 +92,7 @@ void StatisticsManager::InitSteps()
 {
     Engine::Runtime& runtime = GetRuntime();
     try {
-        _buildSettings = _settings.buildSettings ? *_settings.buildSettings : AnalyticsSystem::BuildSettings::Current();
+        _buildSettings = _settings.buildSettings ? *_settings.buildSettings : BuildUtils::BuildSettings::Current();
     } catch (const std::exception& error) {
         Engine::Console::LogError(std::string("StatisticsManager: no statistics this run, the build settings are unusable: ")
                                   + error.what());
@@ -150,7 +150,7 @@ StatsEventSenderSettings StatisticsManager::SenderSettingsOfInstance()
         Raise(InvalidOperationException("StatisticsManager has no build settings"));
     }
     Engine::Runtime& runtime = manager->GetRuntime();
-    const AnalyticsSystem::BuildSettings& build = *manager->_buildSettings;
+    const BuildUtils::BuildSettings& build = *manager->_buildSettings;
     StatsEventSenderSettings settings;
     settings.projectName = build.StatisticsProjectName;
     settings.statsEndpoint = build.StatisticsEndpointProduction;

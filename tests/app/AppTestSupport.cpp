@@ -1,7 +1,6 @@
 #include "app/AppTestSupport.hpp"
 
 #include "app/scenes/GameScenes.hpp"
-#include "app/screens/SafeScreenHelper.hpp"
 #include "common/TestPaths.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/platform/advertising/AdvertisingSdk.hpp"
@@ -74,11 +73,7 @@ AppWorld::AppWorld(WorldSettings settings) : _settings(std::move(settings))
     Start();
 }
 
-AppWorld::~AppWorld()
-{
-    _runtime.reset();
-    SafeScreenHelper::ResetSharedState();
-}
+AppWorld::~AppWorld() { _runtime.reset(); }
 
 void AppWorld::Start()
 {
@@ -111,7 +106,6 @@ void AppWorld::Start()
 void AppWorld::Restart()
 {
     _runtime.reset();
-    SafeScreenHelper::ResetSharedState();
     Start();
 }
 

@@ -87,6 +87,23 @@ nlohmann::json ReadJson(const fs::path& file)
     return nlohmann::json::parse(in, nullptr, false);
 }
 
+void WriteText(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::trunc) << text; }
+
+/// Width and height from a PNG file's header; {0, 0} when it is no PNG.
+std::pair<int, int> PngSize(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    if (!in || std::string(reinterpret_cast<char*>(header) + 1, 3) != "PNG") {
+        return {0, 0};
+    }
+    auto word = [&](int at) {
+        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
+    return {word(16), word(20)};
+}
+
 class GameRun : public testing::Test {
 protected:
     GameRun() : sink(Sink::SinkServerSettings{.port = 0, .out = work / "sink.jsonl"}) { sink.Start(); }
@@ -185,6 +202,33 @@ TEST_F(GameRun, AnUnknownSceneIsRefused)
     EXPECT_FALSE(fs::exists(data / "prefs.json"));
 }
 
+/// The console lines of a run that begin with the prefix ("[Error] ", say).
+std::vector<std::string> LinesStartingWith(const std::string& output, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(prefix)) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+TEST_F(GameRun, AWrongStatisticsAddressCostsTheStatisticsNotTheGame)
+{
+    RunResult run = Run({"--headless", "--frames", "60", "--data-dir", data.string()},
+                        {{"FENCELINE_STATS_URL", "ftp://127.0.0.1/event"}});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::string> errors = LinesStartingWith(run.output, "[Error] ");
+    ASSERT_EQ(errors.size(), 1u) << run.output;
+    EXPECT_NE(errors[0].find("no statistics this run"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("FENCELINE_STATS_URL"), std::string::npos) << errors[0];
+    EXPECT_TRUE(LinesStartingWith(run.output, "[Exception] ").empty()) << run.output;
+    EXPECT_TRUE(SinkEvents().empty());
+    EXPECT_EQ(ReadJson(data / "prefs.json")["VisitsKey"], 1) << "the player was still counted";
+}
+
 TEST_F(GameRun, BrokenShippedDataEndsTheRunWithAClearError)
 {
     fs::path assets = work.Path() / "assets";
@@ -196,6 +240,102 @@ TEST_F(GameRun, BrokenShippedDataEndsTheRunWithAClearError)
     EXPECT_NE(run.output.find("The game cannot start: configuration text \"LevelsConfigs\" cannot be loaded"),
               std::string::npos)
         << run.output;
+}
+
+TEST_F(GameRun, AScriptedRunPlaysItsCommandsAndDumpsItsState)
+{
+    fs::path script = work.Path() / "script.txt";
+    fs::path dump = work.Path() / "state.json";
+    WriteText(script, "# a look at the start of the game\n"
+                      "@10 key Escape\n"
+                      "@20 shot " + (work.Path() / "frame20.png").string() + "\n"
+                      "+10 dump " + (work.Path() / "frame30.json").string() + "\n"
+                      "@45 quit\n"
+                      "@90 dump " + (work.Path() / "never.json").string() + "\n");
+    RunResult first = Run({"--headless", "--data-dir", data.string(), "--input-script", script.string(),
+                           "--dump-state", dump.string()});
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+
+    nlohmann::json state = ReadJson(dump);
+    ASSERT_TRUE(state.is_object()) << first.output;
+    EXPECT_EQ(state["frame"], 45) << "quit ends the run after its frame";
+    EXPECT_EQ(state["scene"], "LobbyScene");
+    EXPECT_TRUE(state["ui"].is_array());
+    EXPECT_EQ(state["prefs"]["VisitsKey"], 1);
+    EXPECT_EQ(state["prefs"]["Localization"], "English");
+    EXPECT_EQ(state["prefs"]["AppId"], ReadJson(data / "prefs.json")["AppId"]) << "the dump shows the stored values";
+    EXPECT_EQ(ReadJson(work.Path() / "frame30.json")["frame"], 30);
+    EXPECT_FALSE(fs::exists(work.Path() / "never.json"));
+    EXPECT_EQ(PngSize(work.Path() / "frame20.png"), (std::pair{540, 960}));
+
+    // Without a quit a headless run ends with the frame of its last command; a second run sees the first one's
+    // preferences.
+    WriteText(script, "@3 drag 10 10 100 100 5\n");
+    RunResult second = Run({"--headless", "--data-dir", data.string(), "--input-script", script.string(),
+                            "--dump-state", dump.string()});
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    state = ReadJson(dump);
+    EXPECT_EQ(state["frame"], 9) << "down at 3, moves at 4 to 8, up at 9";
+    EXPECT_EQ(state["prefs"]["VisitsKey"], 2);
+
+    // --frames cuts a script short.
+    RunResult third = Run({"--headless", "--frames", "5", "--data-dir", data.string(), "--input-script",
+                           script.string(), "--dump-state", dump.string()});
+    ASSERT_EQ(third.exitCode, 0) << third.output;
+    EXPECT_EQ(ReadJson(dump)["frame"], 4);
+}
+
+TEST_F(GameRun, AScriptPressOfAMissingElementIsReportedAndTheRunGoesOn)
+{
+    fs::path script = work.Path() / "script.txt";
+    fs::path dump = work.Path() / "state.json";
+    WriteText(script, "@5 press Canvas/Play\n@8 dump " + dump.string() + "\n");
+    RunResult run = Run({"--headless", "--data-dir", data.string(), "--input-script", script.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("input script " + script.string() +
+                              " line 1 (frame 5): press Canvas/Play: no interface element has this path"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(ReadJson(dump)["frame"], 8);
+}
+
+TEST_F(GameRun, ABadScriptIsRefusedBeforeTheRunStarts)
+{
+    fs::path script = work.Path() / "script.txt";
+    fs::path dump = work.Path() / "state.json";
+    WriteText(script, "@0 key R\n\n@5 jump 3 4\n@9 quit\n");
+    RunResult run = Run({"--headless", "--data-dir", data.string(), "--input-script", script.string(),
+                         "--dump-state", dump.string()});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.output.find("fenceline: input script " + script.string() + " line 3: unknown command \"jump\""),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(data / "prefs.json")) << "nothing ran";
+    EXPECT_FALSE(fs::exists(dump));
+
+    RunResult missing = Run({"--headless", "--data-dir", data.string(), "--input-script",
+                             (work.Path() / "absent.txt").string()});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.output.find("absent.txt cannot be read: there is no such file"), std::string::npos)
+        << missing.output;
+
+    RunResult noFolder = Run({"--headless", "--frames", "5", "--data-dir", data.string(), "--dump-state",
+                              (work.Path() / "absent" / "state.json").string()});
+    EXPECT_EQ(noFolder.exitCode, 2);
+    EXPECT_NE(noFolder.output.find("does not exist"), std::string::npos) << noFolder.output;
+    EXPECT_FALSE(fs::exists(data / "prefs.json"));
+}
+
+TEST_F(GameRun, AStateThatCannotBeWrittenFailsTheRun)
+{
+    // A folder where the file should go: the rename over it fails at the end of the run.
+    fs::create_directories(work.Path() / "taken");
+    RunResult run = Run({"--headless", "--frames", "5", "--data-dir", data.string(), "--dump-state",
+                         (work.Path() / "taken").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("state dump " + (work.Path() / "taken").string() + " not written"), std::string::npos)
+        << run.output;
+    EXPECT_TRUE(fs::is_directory(work.Path() / "taken"));
 }
 
 } // namespace

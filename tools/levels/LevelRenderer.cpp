@@ -12,7 +12,8 @@
 #include "game/board/Unit.hpp"
 #include "game/board/UnitInBush.hpp"
 #include "game/board/Utils.hpp"
-#include "levels/FenceLineView.hpp"
+#include "game/level/CrossLine.hpp"
+#include "game/level/LevelComponents.hpp"
 #include "levels/LevelData.hpp"
 
 #include <fmt/format.h>
@@ -85,7 +86,7 @@ void LevelRenderer::Open(int width, int height)
     registry.Register<UnitInBush>("UnitInBush");
     registry.Register<StaticObstacle>("StaticObstacle");
     registry.Register<StaticObstacleSection>("StaticObstacleSection");
-    registry.Register<FenceLineView>("CrossLine");
+    RegisterLevelComponents(registry);
 }
 
 void LevelRenderer::Clear()
@@ -161,9 +162,16 @@ void LevelRenderer::Build(const LevelData& data, const LevelConfig& level,
     Engine::ObjectRef crossings = runtime.CreateObject("Crossings", root.Get());
     for (const LevelLineObstacleConfig& line : lines) {
         Engine::ObjectRef fence = Need(runtime, skin->DrawableObstaclePrefabName, crossings.Get());
-        ComponentOf<FenceLineView>(fence, skin->DrawableObstaclePrefabName, "CrossLine")
-            .Lay(Utils::ConvertGridPositionToWorldPosition(line.StartX, line.StartY),
-                 Utils::ConvertGridPositionToWorldPosition(line.EndX, line.EndY));
+        // Laid as the line drawer leaves a kept line: start, then end, then the drawing markers hidden.
+        CrossLine& crossLine = ComponentOf<CrossLine>(fence, skin->DrawableObstaclePrefabName, "CrossLine");
+        const Engine::Vector3 start = Utils::ConvertGridPositionToWorldPosition(line.StartX, line.StartY);
+        const Engine::Vector3 end = Utils::ConvertGridPositionToWorldPosition(line.EndX, line.EndY);
+        crossLine.StartPoint({start.x, start.y});
+        crossLine.StartGridPoint = {line.StartX, line.StartY};
+        crossLine.EndPoint({end.x, end.y});
+        crossLine.EndGridPoint({line.EndX, line.EndY});
+        crossLine.HitWall = true;
+        crossLine.HideDrawingMarkers();
     }
 
     if (!caption.empty()) {

@@ -8,27 +8,17 @@ namespace Quillhaven::QuillCore::Logging {
 
 EngineLogHandler::EngineLogHandler(LogLevel stacktraceLogLevel) : _stacktraceLogLevel(stacktraceLogLevel) {}
 
-EngineLogHandler::~EngineLogHandler() { Unsubscribe(); }
-
 void EngineLogHandler::Init() { Subscribe(); }
 
-void EngineLogHandler::Uninit() { Unsubscribe(); }
+void EngineLogHandler::Uninit() { _subscription.Reset(); }
 
 void EngineLogHandler::Subscribe()
 {
-    if (_subscription == 0) {
-        _subscription = Engine::Console::LogMessageReceived().Add(
+    if (!_subscription.Active()) {
+        _subscription = Engine::Console::LogMessageReceived().Subscribe(
             [this](const std::string& text, const std::string& stackTrace, Engine::LogType type) {
                 HandleEngineLog(text, stackTrace, type);
             });
-    }
-}
-
-void EngineLogHandler::Unsubscribe()
-{
-    if (_subscription != 0) {
-        Engine::Console::LogMessageReceived().Remove(_subscription);
-        _subscription = 0;
     }
 }
 
@@ -43,14 +33,14 @@ void EngineLogHandler::HandleEngineLog(const std::string& logString, const std::
 
 void EngineLogHandler::Log(std::string_view tag, LogLevel logLevel, std::string_view message)
 {
-    if (message == _lastEngineLog) {
-        _lastEngineLog.clear();
+    if (_lastEngineLog && message == *_lastEngineLog) {
+        _lastEngineLog.reset();
         return;
     }
     // Only a subscribed handler re-subscribes: logging through one that was never Init()ed (or was
     // Uninit()ed) must not start listening to the console behind its owner's back.
-    bool subscribed = _subscription != 0;
-    Unsubscribe();
+    bool subscribed = _subscription.Active();
+    _subscription.Reset();
     std::string line = fmt::format("[{}] [{}]: {}", LogLevelName(logLevel), tag, message);
     struct Resubscribe {
         EngineLogHandler& handler;

@@ -4,6 +4,7 @@
 #include "engine/runtime/Console.hpp"
 #include "engine/runtime/Event.hpp"
 
+#include <optional>
 #include <string>
 
 namespace Quillhaven::QuillCore::Logging {
@@ -15,7 +16,6 @@ namespace Quillhaven::QuillCore::Logging {
 class EngineLogHandler : public ILogHandler {
 public:
     explicit EngineLogHandler(LogLevel stacktraceLogLevel);
-    ~EngineLogHandler() override;
     EngineLogHandler(const EngineLogHandler&) = delete;
     EngineLogHandler& operator=(const EngineLogHandler&) = delete;
 
@@ -32,11 +32,12 @@ protected:
 
 private:
     void Subscribe();
-    void Unsubscribe();
 
     const LogLevel _stacktraceLogLevel;
-    std::string _lastEngineLog;
-    Engine::HandlerId _subscription = 0;
+    // Empty until a console message comes in, so that no hub message (not even an empty one) is taken
+    // for the console's own coming back.
+    std::optional<std::string> _lastEngineLog;
+    Engine::Subscription _subscription;
 };
 
 } // namespace Quillhaven::QuillCore::Logging

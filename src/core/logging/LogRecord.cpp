@@ -108,7 +108,10 @@ LogRecord::LogRecord(std::string_view logLine)
         Raise(FormatException(fmt::format("Can't parse {} as LogLevel", header->level),
                               ToException(std::current_exception())));
     }
-    Message = std::string(logLine.substr(header->end));
+    // One record a line: the message stops at the header's line feed (kept), not at the end of the text.
+    std::size_t feed = logLine.find('\n', header->end);
+    Message = std::string(feed == std::string_view::npos ? logLine.substr(header->end)
+                                                         : logLine.substr(header->end, feed + 1 - header->end));
 }
 
 std::string LogRecord::ToLogLine(const DateTime& dateTime, std::string_view tag, LogLevel level,

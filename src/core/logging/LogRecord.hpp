@@ -27,7 +27,7 @@ public:
     LogRecord(const Utils::DateTime& localTime, std::string tag, LogLevel level, std::string message);
     /// Parses a log line. Failures raise format errors: "Can't parse log line: {0}",
     /// "Can't parse {0} as DateTime" and "Can't parse {0} as LogLevel" (the last two with the cause inside).
-    /// The message is everything after the header, its line feed included; Size is 0.
+    /// The message is the rest of the header's line, its line feed included when it has one; Size is 0.
     explicit LogRecord(std::string_view logLine);
 
     static std::string ToLogLine(const Utils::DateTime& dateTime, std::string_view tag, LogLevel level,

@@ -9,13 +9,17 @@ MemoryLogHandler::MemoryLogHandler(std::int32_t maxSize, LocalClock clock) : _ma
 void MemoryLogHandler::Log(std::string_view tag, LogLevel logLevel, std::string_view message)
 {
     _records.emplace_back(ReadClock(_clock), std::string(tag), logLevel, std::string(message));
-    _currentSize += _records.back().Size;
+    const std::int32_t size = _records.back().Size;
+    // Listeners see the size without the new record; it is counted after them, even when one fails, so
+    // the size always matches the kept records.
     try {
         _onLogReceived.Raise(_records.back());
     } catch (...) {
+        _currentSize += size;
         Evict();
         throw;
     }
+    _currentSize += size;
     Evict();
 }
 

@@ -21,8 +21,8 @@ public:
 
     void Init() override {}
     void Uninit() override {}
-    /// Appends the record, raises OnLogReceived with it, then evicts down to the budget (also when a
-    /// listener raised an error, which then propagates).
+    /// Appends the record, raises OnLogReceived with it, then counts its size and evicts down to the budget
+    /// (also when a listener raised an error, which then propagates).
     void Log(std::string_view tag, LogLevel logLevel, std::string_view message) override;
 
     const std::list<LogRecord>& LogRecords() const override { return _records; }

@@ -23,9 +23,7 @@ HttpManager::HttpManager(std::shared_ptr<CoroutineSystem::ITimeProvider> timePro
 
 HttpManager::~HttpManager()
 {
-    if (_timeProvider) {
-        _timeProvider->OnUpdate().Remove(_updateSubscription);
-    }
+    _updateSubscription.Reset();
     if (_transport) {
         _transport->Uninit();
     }
@@ -41,15 +39,12 @@ void HttpManager::Init()
     }
     _transport = std::make_unique<HttpTransportProvider>(_web);
     _transport->Init(*_settings);
-    _updateSubscription = _timeProvider->OnUpdate().Add([this] { Update(); });
+    _updateSubscription = _timeProvider->OnUpdate().Subscribe([this] { Update(); });
 }
 
 void HttpManager::Uninit()
 {
-    if (_timeProvider) {
-        _timeProvider->OnUpdate().Remove(_updateSubscription);
-        _updateSubscription = 0;
-    }
+    _updateSubscription.Reset();
     if (_transport) {
         _transport->Uninit();
     }

@@ -58,7 +58,8 @@ private:
     bool _updating = false;
     std::shared_ptr<CoroutineSystem::ITimeProvider> _timeProvider;
     Engine::Web::WebRequestSystem* _web;
-    Engine::HandlerId _updateSubscription = 0;
+    // Held between Init and Uninit; removes itself when the manager goes, even without Uninit.
+    Engine::Subscription _updateSubscription;
 };
 
 } // namespace Quillhaven::QuillCore::HttpSystem

@@ -20,11 +20,6 @@ TimeoutModuleBase::TimeoutModuleBase(std::shared_ptr<ITickProvider> tickProvider
     _onTimeout.Add([](const void*) {});
 }
 
-TimeoutModuleBase::~TimeoutModuleBase()
-{
-    _tickProvider->OnTick().Remove(_tickSubscription);
-}
-
 bool TimeoutModuleBase::TimeoutReached()
 {
     if (_active) {
@@ -42,7 +37,7 @@ void TimeoutModuleBase::Start()
     _timeoutRiched = false;
     _lastDateTime = _timeProvider->GetCurrentTime();
     StartInternal();
-    _tickSubscription = _tickProvider->OnTick().Add([this](const void*) { HandleTick(); });
+    _tickSubscription = _tickProvider->OnTick().Subscribe([this](const void*) { HandleTick(); });
 }
 
 void TimeoutModuleBase::Stop()
@@ -51,8 +46,7 @@ void TimeoutModuleBase::Stop()
         return;
     }
     _active = false;
-    _tickProvider->OnTick().Remove(_tickSubscription);
-    _tickSubscription = 0;
+    _tickSubscription.Reset();
     StopInternal();
 }
 

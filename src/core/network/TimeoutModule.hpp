@@ -40,7 +40,6 @@ public:
 /// Timeout; when it is reached the module stops, remembers it and raises OnTimeout. Single-threaded.
 class TimeoutModuleBase : public ITimeoutModule {
 public:
-    ~TimeoutModuleBase() override;
     TimeoutModuleBase(const TimeoutModuleBase&) = delete;
     TimeoutModuleBase& operator=(const TimeoutModuleBase&) = delete;
 
@@ -74,7 +73,8 @@ private:
     std::shared_ptr<ITickProvider> _tickProvider;
     std::shared_ptr<IDateProvider> _timeProvider;
     Engine::Event<const void*> _onTimeout;
-    Engine::HandlerId _tickSubscription = 0;
+    // Held only while active; a module going away leaves the tick on its own.
+    Engine::Subscription _tickSubscription;
 };
 
 class TimeoutModule : public TimeoutModuleBase {

@@ -30,17 +30,10 @@ CompositeProgressTracker::CompositeProgressTracker(std::vector<std::shared_ptr<I
     _count = static_cast<std::int32_t>(_trackersCollection.size());
     _onProgressChanged.Add([](IProgressSource<float>&, const ProgressChangedEventArgs<float>&) {});
     for (const auto& tracker : _trackersCollection) {
-        _subscriptions.push_back(tracker->OnProgressChanged().Add(
+        _subscriptions.Add(tracker->OnProgressChanged().Subscribe(
             [this](IProgressSource<float>&, const ProgressChangedEventArgs<float>&) { UpdateProgress(); }));
     }
     UpdateProgress();
-}
-
-CompositeProgressTracker::~CompositeProgressTracker()
-{
-    for (std::size_t i = 0; i < _subscriptions.size(); ++i) {
-        _trackersCollection[i]->OnProgressChanged().Remove(_subscriptions[i]);
-    }
 }
 
 void CompositeProgressTracker::UpdateProgress()

@@ -15,8 +15,6 @@ class CompositeProgressTracker : public IProgressSource<float> {
 public:
     /// A missing source: argument-null error naming "trackersCollection".
     explicit CompositeProgressTracker(std::vector<std::shared_ptr<IProgressSource<float>>> trackersCollection);
-    /// Leaves the sources' events; they may outlive the tracker.
-    ~CompositeProgressTracker() override;
     CompositeProgressTracker(const CompositeProgressTracker&) = delete;
     CompositeProgressTracker& operator=(const CompositeProgressTracker&) = delete;
 
@@ -27,7 +25,8 @@ private:
     void UpdateProgress();
 
     std::vector<std::shared_ptr<IProgressSource<float>>> _trackersCollection;
-    std::vector<Engine::HandlerId> _subscriptions;
+    // Leave the sources' events with the tracker; the sources may outlive it.
+    Engine::SubscriptionSet _subscriptions;
     std::int32_t _count = 0;
     float _progress = 0.0f;
     ProgressChangedEvent _onProgressChanged;

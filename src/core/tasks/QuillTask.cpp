@@ -42,12 +42,14 @@ std::shared_ptr<IQuillTask<>> QuillTask<void>::Done(Action completeHandler)
     if (!completeHandler) {
         Raise(ArgumentNullException("completeHandler"));
     }
+    // Held before a handler may run here: it may drop the caller's last reference.
+    auto self = SharedUntyped();
     if (_status == QuillTaskStatus::Pending) {
         _doneAction.push_back(std::move(completeHandler));
     } else if (_status == QuillTaskStatus::Resolved) {
         completeHandler();
     }
-    return SharedUntyped();
+    return self;
 }
 
 std::shared_ptr<IQuillTask<>> QuillTask<void>::Fail(ErrorHandler errorHandler)
@@ -55,12 +57,13 @@ std::shared_ptr<IQuillTask<>> QuillTask<void>::Fail(ErrorHandler errorHandler)
     if (!errorHandler) {
         Raise(ArgumentNullException("errorHandler"));
     }
+    auto self = SharedUntyped();
     if (_status == QuillTaskStatus::Pending) {
         _failAction.push_back(std::move(errorHandler));
     } else if (_status == QuillTaskStatus::Rejected) {
         errorHandler(_error);
     }
-    return SharedUntyped();
+    return self;
 }
 
 std::shared_ptr<IQuillTask<>> QuillTask<void>::ThenTask(TaskCallback onResolved)
@@ -72,7 +75,8 @@ std::shared_ptr<IQuillTask<>> QuillTask<void>::ThenTask(TaskCallback onResolved)
 }
 
 // The callbacks made here hold their task weakly: the task's own handler list holds the continuation that
-// holds the callback, and the task is alive whenever the callback runs (it is the one notifying).
+// holds the callback, and the task is alive whenever the callback runs (it is the one notifying, and holds
+// itself while it does).
 std::shared_ptr<IQuillTask<>> QuillTask<void>::ThenAction(Action onResolved)
 {
     std::weak_ptr<QuillTask<void>> self = shared_from_this();
@@ -121,11 +125,13 @@ void QuillTask<void>::Dispose()
     }
 }
 
-// Both lists are released before any handler runs: the task is final, and a handler may drop the last
-// reference to it. Nothing below touches the task once the handlers start.
+// A handler may drop the last reference to the task, yet the handlers after it still read the task (its
+// value, its error, the task a Then hands on): the task holds itself for the whole walk. Both lists are
+// released before any handler runs, so what they hold goes when the walk ends.
 void QuillTask<void>::Resolve()
 {
     ValidateStatus(QuillTaskStatus::Pending);
+    const std::shared_ptr<QuillTask<void>> self = weak_from_this().lock();
     _status = QuillTaskStatus::Resolved;
     std::vector<Action> handlers = std::exchange(_doneAction, {});
     _failAction.clear();
@@ -145,6 +151,7 @@ void QuillTask<void>::Reject(ExceptionPtr ex)
         Raise(ArgumentNullException("ex"));
     }
     ValidateStatus(QuillTaskStatus::Pending);
+    const std::shared_ptr<QuillTask<void>> self = weak_from_this().lock();
     _status = QuillTaskStatus::Rejected;
     _error = std::make_shared<AggregateException>(std::move(ex));
     const AggregateExceptionPtr error = _error;

@@ -20,25 +20,30 @@ const TResult& QuillTask<TResult>::Result() const
     Raise(InvalidOperationException("Unsupported State"));
 }
 
+// Both keep the task for the registering call: on a completed task the handler runs inside it and may drop
+// the caller's last reference.
 template <class TResult>
 std::shared_ptr<IQuillTask<TResult>> QuillTask<TResult>::FailResult(ErrorHandler errorhandler)
 {
+    auto self = SharedTyped();
     Fail(std::move(errorhandler));
-    return SharedTyped();
+    return self;
 }
 
-// The handler captures the task by address: only this task runs it, from its own completion or from the
-// registering call, so it cannot outlive the task and must not keep it alive.
+// The handler captures the task by address: only this task runs it, from its own completion (which holds
+// the task while its handlers run) or from the registering call, so it cannot outlive the task and must
+// not keep it alive.
 template <class TResult>
 std::shared_ptr<IQuillTask<TResult>> QuillTask<TResult>::Done(ResultHandler completeHandler)
 {
+    auto self = SharedTyped();
     QuillTask<void>::Done([this, completeHandler = std::move(completeHandler)] {
         if (!completeHandler) {
             RaiseMissingCallback();
         }
         completeHandler(Result());
     });
-    return SharedTyped();
+    return self;
 }
 
 template <class TResult>

@@ -13,6 +13,8 @@ namespace Engine {
 /// "<file>.damaged" (numbered when that exists) and a console warning says so.
 class Preferences {
 public:
+    using Value = std::variant<int, std::string>;
+
     explicit Preferences(std::filesystem::path file);
 
     int GetInt(const std::string& key, int defaultValue = 0) const;
@@ -30,9 +32,10 @@ public:
     void Reload();
 
     const std::filesystem::path& File() const { return _file; }
+    /// Every stored value by key, saved or not.
+    const std::map<std::string, Value>& Entries() const { return _values; }
 
 private:
-    using Value = std::variant<int, std::string>;
     void Load();
     void SetAside(const std::string& reason);
 

@@ -86,19 +86,40 @@ void InputSystem::InjectDrag(ScreenPoint from, ScreenPoint to, int steps, int po
     InjectPointerUp(to, pointerId);
 }
 
+void InputSystem::InjectKeyDown(std::string name) { _keyQueue.push_back(std::move(name)); }
+
 GameObject* InputSystem::ObjectUnder(Runtime& runtime, ScreenPoint point) const { return HitObject(runtime, point); }
 
 void InputSystem::BeginFrame(Runtime& runtime)
 {
     std::vector<PointerSample> samples;
     samples.swap(_queue);
+    std::vector<std::string> keys;
+    keys.swap(_keyQueue);
     if (auto* window = runtime.GetSystem<Render::Window>()) {
         for (const PointerSample& sample : window->TakePointerSamples()) {
             samples.push_back(sample);
         }
+        for (std::string& key : window->TakeKeyPresses()) {
+            keys.push_back(std::move(key));
+        }
     }
     for (const PointerSample& sample : samples) {
         Handle(runtime, sample);
+    }
+    for (const std::string& key : keys) {
+        RaiseKeyDown(key);
+    }
+}
+
+void InputSystem::RaiseKeyDown(const std::string& name)
+{
+    try {
+        KeyDown.Raise(name);
+    } catch (const std::exception& error) {
+        Console::LogException("a key handler raised on " + name + ": " + error.what());
+    } catch (...) {
+        Console::LogException("a key handler raised an unknown error on " + name);
     }
 }
 

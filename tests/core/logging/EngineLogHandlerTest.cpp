@@ -105,6 +105,22 @@ TEST_F(EngineLogHandlerTest, SuppressionCoversOnlyTheMessageComingBack)
     EXPECT_EQ(_console[1].text, "[Info] [Game]: same text");
 }
 
+// Nothing has come from the console yet, so an empty hub message is a message like any other; an empty
+// console message still comes back only once.
+TEST_F(EngineLogHandlerTest, EmptyMessageIsSuppressedOnlyWhenItCameFromTheConsole)
+{
+    LogManager::Instance().Log("Game", LogLevel::Info, "");
+    ASSERT_EQ(_console.size(), 1u);
+    EXPECT_EQ(_console[0].text, "[Info] [Game]: ");
+
+    Console::Log("");
+    EXPECT_EQ(_console.size(), 2u);
+    LogManager::Instance().Log("Game", LogLevel::Warning, "");
+    ASSERT_EQ(_console.size(), 3u);
+    EXPECT_EQ(_console[2].text, "[Warning] [Game]: ");
+    EXPECT_EQ(Hub(), (std::vector<std::string>{"Game|Info|", "Engine|Debug|", "Game|Warning|"}));
+}
+
 TEST_F(EngineLogHandlerTest, UninitStopsListeningAndLoggingDoesNotResubscribe)
 {
     LogManager::Instance().UnregisterLogHandler(_engine);
@@ -115,6 +131,23 @@ TEST_F(EngineLogHandlerTest, UninitStopsListeningAndLoggingDoesNotResubscribe)
     EXPECT_TRUE(_memory->LogRecords().empty());
     EXPECT_EQ(_console.size(), 3u);
     EXPECT_EQ(_console[1].text, "[Info] [Game]: direct");
+}
+
+TEST(EngineLogHandlerLifetimeTest, DestroyedHandlerStopsListeningWithoutUninit)
+{
+    const bool wasOutput = Console::DefaultOutput();
+    Console::SetDefaultOutput(false);
+    const std::size_t before = Console::LogMessageReceived().Count();
+    {
+        EngineLogHandler handler(LogLevel::Error);
+        handler.Init();
+        EXPECT_EQ(Console::LogMessageReceived().Count(), before + 1);
+        // Writing out unsubscribes for the write and takes the handler back afterwards.
+        handler.Log("Game", LogLevel::Info, "line");
+        EXPECT_EQ(Console::LogMessageReceived().Count(), before + 1);
+    }
+    EXPECT_EQ(Console::LogMessageReceived().Count(), before);
+    Console::SetDefaultOutput(wasOutput);
 }
 
 TEST(EngineLogHandlerMappingTest, TypesAndLevelsMapBothWays)

@@ -32,7 +32,7 @@ TEST(LogRecordTest, LineRoundTripsIntoAnEqualRecord)
     };
     const std::vector<Case> cases = {
         {DateTime(2024, 3, 7, 18, 5, 9, 999, DateTimeKind::Local), "Engine", LogLevel::Exception,
-         "NullReference\n  at Board.Update()"},
+         "NullReference at Board.Update()"},
         {DateTime(1969, 12, 31, 23, 59, 59, DateTimeKind::Local), "QuillCore", LogLevel::Undefined, "before 1970"},
         {DateTime(2031, 1, 1, 0, 0, 0, DateTimeKind::Local), "Über-Tag", LogLevel::Debug, "ünïcödé [brackets] ok"},
         {DateTime(2024, 5, 5, 5, 5, 5, DateTimeKind::Local), "T", static_cast<LogLevel>(9), "unnamed level"},
@@ -59,6 +59,27 @@ TEST(LogRecordTest, HeaderMayStartAnyLineOfTheText)
     EXPECT_EQ(parsed.Tag, "Tag");
     EXPECT_EQ(parsed.Level, LogLevel::Error);
     EXPECT_EQ(parsed.Message, "the message");
+}
+
+// A log file holds one record a line (a console message with its stack trace spans several): the parsed
+// message ends with the header's line, and its line feed when it has one.
+TEST(LogRecordTest, MessageIsTheRestOfTheHeaderLineOnly)
+{
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"[2024-03-07 18:05:09] [Engine] [Exception] NullReference\n  at Board.Update()\n", "NullReference\n"},
+        {"[2024-03-07 18:05:09] [A] [Info] first\n[2024-03-07 18:05:10] [B] [Info] second\n", "first\n"},
+        {"garbage first\n[2024-03-07 18:05:09] [Tag] [Info] middle\nafter", "middle\n"},
+        {"[2024-03-07 18:05:09] [Tag] [Info] \nnext", "\n"},
+        {"[2024-03-07 18:05:09] [Tag] [Info] no line feed", "no line feed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(LogRecord(c.text).Message, c.message);
+    }
 }
 
 TEST(LogRecordTest, MalformedLinesRaiseFormatErrorsNamingThePart)

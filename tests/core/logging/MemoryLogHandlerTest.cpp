@@ -58,6 +58,24 @@ TEST(MemoryLogHandlerTest, RecordLargerThanTheBudgetIsStillAnnounced)
     EXPECT_EQ(received, std::vector<std::string>{"msg1"});
 }
 
+// The record is in the list when it is announced, and its size is counted only after the listeners ran.
+TEST(MemoryLogHandlerTest, ListenerSeesTheRecordBeforeItsSizeIsCounted)
+{
+    MemoryLogHandler handler(RecordSize, [] { return Now; });
+    std::vector<std::int64_t> sizes;
+    std::vector<std::size_t> counts;
+    handler.OnLogReceived().Add([&](const LogRecord&) {
+        sizes.push_back(handler.CurrentSize());
+        counts.push_back(handler.LogRecords().size());
+    });
+    handler.Log("T", LogLevel::Info, "msg1");
+    handler.Log("T", LogLevel::Info, "msg2");
+    EXPECT_EQ(sizes, (std::vector<std::int64_t>{0, RecordSize}));
+    EXPECT_EQ(counts, (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(Messages(handler), std::vector<std::string>{"msg2"});
+    EXPECT_EQ(handler.CurrentSize(), RecordSize);
+}
+
 TEST(MemoryLogHandlerTest, FailingListenerStillLeavesTheBudgetKept)
 {
     MemoryLogHandler handler(RecordSize, [] { return Now; });

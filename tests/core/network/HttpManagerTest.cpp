@@ -230,6 +230,18 @@ TEST_F(HttpManagerTest, UninitDropsRequestsWithoutCallingBack)
     EXPECT_TRUE(answers.empty());
 }
 
+TEST_F(HttpManagerTest, DestroyedManagerLeavesTheTickWithoutUninit)
+{
+    auto manager = MakeManager();
+    manager->Request(Get("/a"), record, {});
+    EXPECT_EQ(time->OnUpdate().Count(), 1u);
+    manager.reset();
+    EXPECT_EQ(time->OnUpdate().Count(), 0u);
+    EXPECT_EQ(web.InFlightCount(), 0u);
+    time->Tick(1.0f / 60.0f);
+    EXPECT_TRUE(answers.empty());
+}
+
 TEST_F(HttpManagerTest, CallbackMayDropTheManagerWhileBeingPolled)
 {
     auto manager = MakeManager();

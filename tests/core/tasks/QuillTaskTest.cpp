@@ -1,12 +1,16 @@
 #include "core/tasks/QuillTask.hpp"
 
 #include "core/tasks/QuillTaskCompletionSource.hpp"
+#include "core/tasks/QuillTasksUtilitys.hpp"
 #include "core/tasks/TaskRejectedException.hpp"
 #include "core/tasks/TaskTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace Quillhaven::QuillCore::QuillTasks {
@@ -238,6 +242,224 @@ TEST(QuillTaskTest, ResolvedHandlersAreReleased)
     task->Resolve();
     EXPECT_EQ(token.use_count(), 1);
 }
+
+// Every kind of handler, registered on a task whose only owner is dropped while handlers run. Each handler
+// calls drop() before it reads what it was given, and records that in seen.
+using Owner = std::shared_ptr<IQuillTask<int>>;
+using Drop = std::function<void()>;
+using Attach = std::function<std::shared_ptr<IQuillTask<>>(Owner& task, const Drop& drop, std::string& seen)>;
+
+std::string ReasonOf(const AggregateExceptionPtr& error)
+{
+    return error->InnerException()->Message();
+}
+
+struct HandlerKind {
+    std::string name;
+    bool rejects;
+    Attach attach;
+    std::string expectedSeen;
+    // Status of the continuation the handler made, when it made one.
+    QuillTaskStatus expectedContinuation = QuillTaskStatus::Pending;
+};
+
+void PrintTo(const HandlerKind& kind, std::ostream* os)
+{
+    *os << kind.name;
+}
+
+// Who lets go of the task's last owner.
+enum class DroppedBy { EarlierHandler, HandlerItself, HandlerOnCompletedTask };
+
+const char* NameOf(DroppedBy droppedBy)
+{
+    switch (droppedBy) {
+    case DroppedBy::EarlierHandler:
+        return "EarlierHandler";
+    case DroppedBy::HandlerItself:
+        return "HandlerItself";
+    case DroppedBy::HandlerOnCompletedTask:
+        return "HandlerOnCompletedTask";
+    }
+    return "Unknown";
+}
+
+void PrintTo(DroppedBy droppedBy, std::ostream* os)
+{
+    *os << NameOf(droppedBy);
+}
+
+const HandlerKind kHandlerKinds[] = {
+    {"Done", false,
+     [](Owner& task, const Drop& drop, std::string& seen) {
+         task->Done(IQuillTask<>::Action([&] { drop(); seen = "done"; }));
+         return std::shared_ptr<IQuillTask<>>();
+     },
+     "done"},
+    {"DoneWithValue", false,
+     [](Owner& task, const Drop& drop, std::string& seen) {
+         task->Done([&](const int& value) { drop(); seen = std::to_string(value); });
+         return std::shared_ptr<IQuillTask<>>();
+     },
+     "7"},
+    {"ThenAction", false,
+     [](Owner& task, const Drop& drop, std::string& seen) { return task->Then([&] { drop(); seen = "then"; }); },
+     "then", QuillTaskStatus::Resolved},
+    {"ThenTask", false,
+     [](Owner& task, const Drop& drop, std::string& seen) {
+         return task->Then([&] { drop(); seen = "then"; return QuillTasksUtilitys::CompletedTask(); });
+     },
+     "then", QuillTaskStatus::Resolved},
+    {"ThenValue", false,
+     [](Owner& task, const Drop& drop, std::string& seen) {
+         return task->Then([&](const int& value) {
+             drop();
+             seen = std::to_string(value);
+             return QuillTasksUtilitys::CompletedTask();
+         });
+     },
+     "7", QuillTaskStatus::Resolved},
+    {"ThenSame", false,
+     [](Owner& task, const Drop& drop, std::string& seen) -> std::shared_ptr<IQuillTask<>> {
+         return task->Then([&](const int& value) {
+             drop();
+             seen = std::to_string(value);
+             return QuillTasksUtilitys::GetCompletedTask(value);
+         });
+     },
+     "7", QuillTaskStatus::Resolved},
+    {"ThenNew", false,
+     [](Owner& task, const Drop& drop, std::string& seen) -> std::shared_ptr<IQuillTask<>> {
+         return task->Then([&](const int& value) {
+             drop();
+             seen = std::to_string(value);
+             return QuillTasksUtilitys::GetCompletedTask(seen);
+         });
+     },
+     "7", QuillTaskStatus::Resolved},
+    {"ThenResult", false,
+     [](Owner& task, const Drop& drop, std::string& seen) -> std::shared_ptr<IQuillTask<>> {
+         return task->ThenResult([&](const int& value) { drop(); seen = std::to_string(value); });
+     },
+     "7", QuillTaskStatus::Resolved},
+    // The callback never runs; the continuation takes its value from the task that resolved.
+    {"CatchOfResolved", false,
+     [](Owner& task, const Drop&, std::string& seen) -> std::shared_ptr<IQuillTask<>> {
+         return task->Catch([&](const AggregateExceptionPtr&) {
+             seen = "caught";
+             return QuillTasksUtilitys::GetCompletedTask(0);
+         });
+     },
+     "", QuillTaskStatus::Resolved},
+    {"Fail", true,
+     [](Owner& task, const Drop& drop, std::string& seen) {
+         task->Fail([&](const AggregateExceptionPtr& error) { drop(); seen = ReasonOf(error); });
+         return std::shared_ptr<IQuillTask<>>();
+     },
+     "lost"},
+    {"FailResult", true,
+     [](Owner& task, const Drop& drop, std::string& seen) {
+         task->FailResult([&](const AggregateExceptionPtr& error) { drop(); seen = ReasonOf(error); });
+         return std::shared_ptr<IQuillTask<>>();
+     },
+     "lost"},
+    {"CatchAction", true,
+     [](Owner& task, const Drop& drop, std::string& seen) {
+         return task->Catch([&](const AggregateExceptionPtr& error) { drop(); seen = ReasonOf(error); });
+     },
+     "lost", QuillTaskStatus::Rejected},
+    {"CatchTask", true,
+     [](Owner& task, const Drop& drop, std::string& seen) {
+         return task->Catch([&](const AggregateExceptionPtr& error) {
+             drop();
+             seen = ReasonOf(error);
+             return QuillTasksUtilitys::CompletedTask();
+         });
+     },
+     "lost", QuillTaskStatus::Resolved},
+    {"CatchSame", true,
+     [](Owner& task, const Drop& drop, std::string& seen) -> std::shared_ptr<IQuillTask<>> {
+         return task->Catch([&](const AggregateExceptionPtr& error) {
+             drop();
+             seen = ReasonOf(error);
+             return QuillTasksUtilitys::GetCompletedTask(0);
+         });
+     },
+     "lost", QuillTaskStatus::Resolved},
+    {"CatchNew", true,
+     [](Owner& task, const Drop& drop, std::string& seen) -> std::shared_ptr<IQuillTask<>> {
+         return task->Catch([&](const AggregateExceptionPtr& error) {
+             drop();
+             seen = ReasonOf(error);
+             return QuillTasksUtilitys::GetCompletedTask(seen);
+         });
+     },
+     "lost", QuillTaskStatus::Resolved},
+    {"CatchResult", true,
+     [](Owner& task, const Drop& drop, std::string& seen) -> std::shared_ptr<IQuillTask<>> {
+         return task->CatchResult([&](const AggregateExceptionPtr& error) { drop(); seen = ReasonOf(error); });
+     },
+     "lost", QuillTaskStatus::Rejected},
+};
+
+class LastOwnerDroppedTest : public testing::TestWithParam<std::tuple<HandlerKind, DroppedBy>> {};
+
+TEST_P(LastOwnerDroppedTest, HandlerStillSeesItsTask)
+{
+    const auto& [kind, droppedBy] = GetParam();
+    // A control block of its own: with make_shared the watching weak_ptr would keep the task's memory
+    // allocated after the last owner went, and the sanitizer could not see a read of a destroyed task.
+    std::shared_ptr<QuillTask<int>> typed(new QuillTask<int>());
+    QuillTask<int>* completer = typed.get();
+    std::weak_ptr<QuillTask<int>> watch = typed;
+    Owner owner = std::move(typed);
+    const Drop drop = [&owner] { owner.reset(); };
+    const Drop keep = [] {};
+    auto complete = [&] {
+        if (kind.rejects) {
+            completer->Reject(std::make_shared<GameError>("lost"));
+        } else {
+            completer->SetValue(7);
+        }
+    };
+
+    std::string seen;
+    std::shared_ptr<IQuillTask<>> continuation;
+    switch (droppedBy) {
+    case DroppedBy::EarlierHandler:
+        owner->Done(IQuillTask<>::Action(drop));
+        owner->Fail([&](const AggregateExceptionPtr&) { drop(); });
+        continuation = kind.attach(owner, keep, seen);
+        complete();
+        break;
+    case DroppedBy::HandlerItself:
+        continuation = kind.attach(owner, drop, seen);
+        complete();
+        break;
+    case DroppedBy::HandlerOnCompletedTask:
+        complete();
+        continuation = kind.attach(owner, drop, seen);
+        break;
+    }
+
+    EXPECT_EQ(seen, kind.expectedSeen);
+    if (continuation) {
+        EXPECT_EQ(continuation->Status(), kind.expectedContinuation);
+    }
+    owner.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
+std::string LastOwnerCaseName(const testing::TestParamInfo<LastOwnerDroppedTest::ParamType>& info)
+{
+    return std::get<0>(info.param).name + "_DroppedBy" + NameOf(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tasks, LastOwnerDroppedTest,
+    testing::Combine(testing::ValuesIn(kHandlerKinds),
+                     testing::Values(DroppedBy::EarlierHandler, DroppedBy::HandlerItself, DroppedBy::HandlerOnCompletedTask)),
+    LastOwnerCaseName);
 
 TEST(QuillTaskCompletionSourceTest, CompletesItsTask)
 {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -177,6 +178,7 @@ TEST_F(LineRulesTest, UnitCutsAnywhereAndWinsASharedPoint)
     const auto blocked = Drag({20, 15});
     EXPECT_TRUE(blocked.LineCut.HitUnit);
     EXPECT_FALSE(blocked.LineCut.HitWall);
+    EXPECT_TRUE(blocked.EndBlocked);
     EXPECT_EQ(blocked.LineCut.HitWallPosition, (GridPoint{11, 15}));
     // The wall found first on the walk stays as the end wall id, though the unit ends the line.
     EXPECT_EQ(blocked.LineCut.EndLineId, _b);
@@ -217,6 +219,9 @@ TEST_F(LineRulesTest, LinesOfFourPointsOrFewerAreNotKept)
     EXPECT_EQ(tooShort.LineLength, 4);
     EXPECT_EQ(tooShort.LineCut.EndLineId, t);
     EXPECT_FALSE(tooShort.LineCut.HitWall);
+    EXPECT_TRUE(tooShort.EndBlocked) << "not kept, yet drawn as stopped by the wall";
+    const auto open = LineRules::Update({12, 20}, start, {0, 0}, s, shortBoard.Walls(), shortBoard.Units());
+    EXPECT_FALSE(open.EndBlocked);
 }
 
 TEST_F(LineRulesTest, TipOfALongWallInTheMiddleDoesNotCutButGetsAMarker)
@@ -278,6 +283,28 @@ TEST_F(LineRulesTest, MarkersKeepTheirDistanceFromTheEndsAndFromEachOther)
     EXPECT_EQ(update.MiddlePoints[1].GridPos, (std::vector<GridPoint>{{17, 15}}));
 }
 
+TEST_F(LineRulesTest, OneSearchStepWorksOnTheCallersMarkers)
+{
+    const int c = _board.AddWall({12, 16}, {12, 22});
+    const int d = _board.AddWall({17, 14}, {17, 14});
+    std::vector<LineRules::MiddlePoint> markers{{{{11, 15}}, {11, 15}, c}};
+    // A point beside a wall that already has a marker joins it, and the marker's mean moves.
+    LineRules::CheckMiddlePoints({12, 15}, _start, {20, 15}, _a, _b, _board.Walls(), markers);
+    LineRules::CheckMiddlePoints({13, 15}, _start, {20, 15}, _a, _b, _board.Walls(), markers);
+    ASSERT_EQ(markers.size(), 1U);
+    EXPECT_EQ(markers[0].GridPos, (std::vector<GridPoint>{{11, 15}, {12, 15}, {13, 15}}));
+    EXPECT_EQ(markers[0].MiddleGridPos, (GridPoint{12, 15}));
+    // 4 away from that middle and from the line's end, another wall gets a marker of its own.
+    LineRules::CheckMiddlePoints({16, 15}, _start, {20, 15}, _a, _b, _board.Walls(), markers);
+    ASSERT_EQ(markers.size(), 2U);
+    EXPECT_EQ(markers[1].LineIdx, d);
+    EXPECT_EQ(markers[1].GridPos, (std::vector<GridPoint>{{16, 15}}));
+    // Within 3 of the line's end it does not.
+    markers.pop_back();
+    LineRules::CheckMiddlePoints({16, 15}, _start, {18, 15}, _a, _b, _board.Walls(), markers);
+    EXPECT_EQ(markers.size(), 1U);
+}
+
 TEST(LineRulesWithCheckerTest, TheCheckersTestsPlugInAsTheCallbacks)
 {
     BoardTestSupport::BoardWorld world;
@@ -322,6 +349,15 @@ TEST(LineRulesGeometryTest, LengthAndFraction)
     EXPECT_EQ(LineRules::MiddlePointFraction({2, 2}, {2, 2}, {3, 3}), 0.0f);
     EXPECT_EQ(LineRules::MiddlePointFraction({0, 0}, {4, 0}, {8, 0}), 1.0f);
     EXPECT_FLOAT_EQ(LineRules::MiddlePointFraction({0, 0}, {4, 0}, {1, 0}), 0.25f);
+}
+
+TEST(LineRulesGeometryTest, MarkerMeanDividesEachSumByTheCountTowardsZero)
+{
+    // 5 / 3 and 7 / 3 drop their remainders; a repeated point weighs twice.
+    EXPECT_EQ(LineRules::MeanGridPoint({{1, 2}, {2, 2}, {2, 3}}), (GridPoint{1, 2}));
+    EXPECT_EQ(LineRules::MeanGridPoint({{4, 4}, {4, 4}, {7, 4}}), (GridPoint{5, 4}));
+    EXPECT_EQ(LineRules::MeanGridPoint({{-1, -3}, {0, 0}}), (GridPoint{0, -1}));
+    EXPECT_THROW(LineRules::MeanGridPoint({}), std::invalid_argument);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "core/analytics/BuildSettings.hpp"
+#include "core/build/BuildSettings.hpp"
 
 #include "core/errors/SystemExceptions.hpp"
 #include "engine/runtime/Resources.hpp"
@@ -7,11 +7,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
-namespace Quillhaven::QuillCore::AnalyticsSystem {
+namespace Quillhaven::QuillCore::BuildUtils {
 
 namespace {
 
@@ -60,15 +62,48 @@ std::string Key(const nlohmann::json& root, std::string_view source, const char*
     return key;
 }
 
-/// An absolute http(s) address with a host, whose path (before any query) ends in requiredPathEnd.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+/// Whether the authority (what follows "http://" up to the path) is the local sink's machine: exactly
+/// 127.0.0.1, localhost or [::1], with an optional numeric port. Anything more (user information, other
+/// loopback spellings) is refused rather than parsed, since a parser that disagrees with curl's could
+/// send statistics in clear text to another host.
+bool IsLoopbackAuthority(std::string_view authority)
+{
+    std::size_t hostEnd = authority.starts_with('[') ? authority.find(']') + 1 : authority.find(':');
+    if (hostEnd == 0) {
+        return false;  // an unclosed bracket
+    }
+    std::string_view host = authority.substr(0, hostEnd);
+    std::string_view port = hostEnd < authority.size() ? authority.substr(hostEnd) : std::string_view();
+    if (!port.empty()) {
+        if (!port.starts_with(':') || port.size() == 1) {
+            return false;
+        }
+        port.remove_prefix(1);
+        if (!std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return false;
+        }
+    }
+    return host == "127.0.0.1" || host == "[::1]" || EqualsIgnoringCase(host, "localhost");
+}
+
+/// An absolute address with a host, whose path (before any query) ends in requiredPathEnd. The statistics
+/// and remote logs carry player identifiers, so they travel over https:// except to the local sink.
 void CheckEndpoint(std::string_view source, std::string_view name, const std::string& url,
                    std::string_view requiredPathEnd)
 {
     std::string_view rest(url);
+    bool plainHttp = false;
     if (rest.starts_with("https://")) {
         rest.remove_prefix(8);
     } else if (rest.starts_with("http://")) {
         rest.remove_prefix(7);
+        plainHttp = true;
     } else {
         Fault(source, name, fmt::format("must be an http:// or https:// address, got \"{0}\"", url));
     }
@@ -77,20 +112,24 @@ void CheckEndpoint(std::string_view source, std::string_view name, const std::st
             Fault(source, name, "must not hold spaces or control characters");
         }
     }
-    std::size_t slash = rest.find('/');
-    if (slash == 0 || rest.empty()) {
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (authority.empty()) {
         Fault(source, name, fmt::format("has no host: \"{0}\"", url));
     }
-    std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+    if (plainHttp && !IsLoopbackAuthority(authority)) {
+        Fault(source, name,
+              fmt::format("must use https:// (plain http:// only reaches the local sink on 127.0.0.1, [::1] or "
+                          "localhost), got \"{0}\"",
+                          url));
+    }
+    std::string_view path = rest.substr(authority.size());
     path = path.substr(0, path.find_first_of("?#"));
     if (!path.ends_with(requiredPathEnd)) {
         Fault(source, name, fmt::format("must have a path ending in \"{0}\", got \"{1}\"", requiredPathEnd, url));
     }
 }
 
-} // namespace
-
-BuildSettings BuildSettings::Parse(std::string_view jsonText, std::string_view sourceName)
+nlohmann::json ParseObject(std::string_view jsonText, std::string_view sourceName)
 {
     nlohmann::json root;
     try {
@@ -101,7 +140,30 @@ BuildSettings BuildSettings::Parse(std::string_view jsonText, std::string_view s
     if (!root.is_object()) {
         Raise(FormatException(fmt::format("{0}: must be a JSON object", sourceName)));
     }
+    return root;
+}
 
+BuildSettings::AdvertisingAppKeys AdvertisingKeys(const nlohmann::json& root, std::string_view sourceName)
+{
+    return {.Android = Key(root, sourceName, "AdvertisingAppKeyAndroid", 8, true),
+            .Ios = Key(root, sourceName, "AdvertisingAppKeyIos", 8, true)};
+}
+
+std::string ResourceText(const Engine::Resources& resources)
+{
+    std::optional<std::string> text = resources.LoadText(BuildSettings::ResourceName);
+    if (!text) {
+        Raise(InvalidOperationException(fmt::format("the build settings resource \"{0}\" was not found among the assets",
+                                                    BuildSettings::ResourceName)));
+    }
+    return std::move(*text);
+}
+
+} // namespace
+
+BuildSettings BuildSettings::Parse(std::string_view jsonText, std::string_view sourceName)
+{
+    const nlohmann::json root = ParseObject(jsonText, sourceName);
     BuildSettings settings;
     settings.StatisticsProjectName = Text(root, sourceName, "StatisticsProjectName");
     settings.StatisticsEndpointProduction = Text(root, sourceName, "StatisticsEndpointProduction");
@@ -119,8 +181,9 @@ BuildSettings BuildSettings::Parse(std::string_view jsonText, std::string_view s
             Fault(sourceName, "BundleIdentifier", "may hold only ASCII letters, digits, '.', '-' and '_'");
         }
     }
-    settings.AdvertisingAppKeyAndroid = Key(root, sourceName, "AdvertisingAppKeyAndroid", 8, true);
-    settings.AdvertisingAppKeyIos = Key(root, sourceName, "AdvertisingAppKeyIos", 8, true);
+    AdvertisingAppKeys advertising = AdvertisingKeys(root, sourceName);
+    settings.AdvertisingAppKeyAndroid = std::move(advertising.Android);
+    settings.AdvertisingAppKeyIos = std::move(advertising.Ios);
     settings.AttributionDeveloperKey = Key(root, sourceName, "AttributionDeveloperKey", 22, false);
 
     const nlohmann::json& port = Member(root, sourceName, "LocalSinkPort");
@@ -129,6 +192,12 @@ BuildSettings BuildSettings::Parse(std::string_view jsonText, std::string_view s
     }
     settings.LocalSinkPort = port.get<int>();
     return settings;
+}
+
+BuildSettings::AdvertisingAppKeys BuildSettings::ParseAdvertisingAppKeys(std::string_view jsonText,
+                                                                       std::string_view sourceName)
+{
+    return AdvertisingKeys(ParseObject(jsonText, sourceName), sourceName);
 }
 
 void BuildSettings::ApplyEnvironmentOverrides()
@@ -161,14 +230,14 @@ BuildSettings BuildSettings::LoadFile(const std::filesystem::path& file)
 
 BuildSettings BuildSettings::Load(const Engine::Resources& resources)
 {
-    std::optional<std::string> text = resources.LoadText(ResourceName);
-    if (!text) {
-        Raise(InvalidOperationException(
-            fmt::format("the build settings resource \"{0}\" was not found among the assets", ResourceName)));
-    }
-    BuildSettings settings = Parse(*text, ResourceName);
+    BuildSettings settings = Parse(ResourceText(resources), ResourceName);
     settings.ApplyEnvironmentOverrides();
     return settings;
+}
+
+BuildSettings::AdvertisingAppKeys BuildSettings::LoadAdvertisingAppKeys(const Engine::Resources& resources)
+{
+    return ParseAdvertisingAppKeys(ResourceText(resources), ResourceName);
 }
 
 BuildSettings BuildSettings::Current()
@@ -180,4 +249,4 @@ BuildSettings BuildSettings::Current()
     return Load(runtime->GetResources());
 }
 
-} // namespace Quillhaven::QuillCore::AnalyticsSystem
+} // namespace Quillhaven::QuillCore::BuildUtils
