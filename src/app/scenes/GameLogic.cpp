@@ -84,11 +84,14 @@ void GameLogic::Start()
     StartRoutine(InitProcess());
 }
 
-int GameLogic::CurLevelIdx() const { return _gameModelService->NearestLevelIdx(_gameModelService->CurLevelIdx()); }
+int GameLogic::CurLevelIdx() const
+{
+    return Utils::NearestValidLevelIdx(_gameModelService->CurLevelIdx(), *_remoteConfigsService);
+}
 
 int GameLogic::LevelIdxToPlay() const
 {
-    return _gameModelService->NearestLevelIdx(_gameModelService->LevelIdxToPlay());
+    return Utils::NearestValidLevelIdx(_gameModelService->LevelIdxToPlay(), *_remoteConfigsService);
 }
 
 int GameLogic::LinesUsed() const
@@ -114,7 +117,7 @@ Engine::Routine GameLogic::InitProcess()
         co_return;
     }
 
-    _linesDrawer->Init(*_remoteConfigsService, *_gameModelService, *_soundsManager, _curLevelSkinConfig->Id,
+    _linesDrawer->Init(_remoteConfigsService.Get(), _gameModelService.Get(), _soundsManager.Get(), _curLevelSkinConfig->Id,
                        [this](GridPoint gridPos, bool ignoreLineBorders) {
                            return _unitsPathChecker->HasBorder(gridPos, ignoreLineBorders);
                        },
