@@ -14,8 +14,17 @@
 namespace {
 
 constexpr const char* kScreen = "SettingsScreen";
-// The switch that was pressed grows a little and settles back, so the change reads as caused by the press.
 constexpr float kPulseScale = 1.08f;
+
+/// The pressed control grows a little and settles back, so that the change reads as caused by the press.
+void Pulse(const Engine::Ref<Engine::UI::Button>& pressed)
+{
+    if (Engine::UI::Button* button = pressed.Get()) {
+        Engine::Transform& transform = button->GetTransform();
+        transform.SetLocalScale({kPulseScale, kPulseScale, 1});
+        Engine::Render::TweenLocalScale(transform, {1, 1, 1}, SettingsScreen::TogglePulseSeconds);
+    }
+}
 
 void ShowObject(const Engine::ObjectRef& object, bool shown, const char* field)
 {
@@ -61,11 +70,7 @@ void SettingsScreen::Flip(bool (GameModelService::*get)() const, void (GameModel
     }
     (model->*set)(!(model->*get)());
     UpdateToggleUI();
-    if (Engine::UI::Button* button = toggle.Get()) {
-        Engine::Transform& transform = button->GetTransform();
-        transform.SetLocalScale({kPulseScale, kPulseScale, 1});
-        Engine::Render::TweenLocalScale(transform, {1, 1, 1}, TogglePulseSeconds);
-    }
+    Pulse(toggle);
 }
 
 void SettingsScreen::Show(GameModelService& gameModelService, std::function<void()> backToLobbyHandler)
@@ -78,7 +83,10 @@ void SettingsScreen::Show(GameModelService& gameModelService, std::function<void
     Wire(_soundToggle, "_soundToggle", [this] { Flip(&GameModelService::Sound, &GameModelService::Sound, _soundToggle); });
     Wire(_musicToggle, "_musicToggle", [this] { Flip(&GameModelService::Music, &GameModelService::Music, _musicToggle); });
     Wire(_vibroToggle, "_vibroToggle", [this] { Flip(&GameModelService::Vibro, &GameModelService::Vibro, _vibroToggle); });
-    Wire(_changeLocaleButton, "_changeLocaleButton", [] { LocalizationManager::SetNextLocalization(); });
+    Wire(_changeLocaleButton, "_changeLocaleButton", [this] {
+        LocalizationManager::SetNextLocalization();
+        Pulse(_changeLocaleButton);
+    });
 
     if (ScreenOverlay::Require(_backToLobbyButton.Get() != nullptr, kScreen, "_backToLobbyButton")) {
         bool offered = static_cast<bool>(backToLobbyHandler);

@@ -24,6 +24,7 @@ class Label;
 /// (label); optional "_background" (graphic faded in) and "_panel" (rectangle popped in).
 class SettingsScreen : public Engine::Component {
 public:
+    /// How long a pressed switch or language button takes to settle back to its size.
     static constexpr double TogglePulseSeconds = 0.15;
 
     void Deserialize(const Engine::TemplateFields& fields) override;
