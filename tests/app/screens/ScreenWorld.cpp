@@ -30,7 +30,7 @@ ScreenWorld::ScreenWorld(ScreenSize size) : _presentation(AddHeadless(_world, si
     if (size.insets.left != none.left || size.insets.top != none.top || size.insets.right != none.right ||
         size.insets.bottom != none.bottom) {
         _presentation.window.SetSafeAreaInsets(size.insets);
-        SafeScreenHelper::SetSimulatedPhone(true);
+        SafeScreenHelper::SetSimulatedPhone(runtime, true);
     }
     _model = &runtime.CreateObject("GameModelService")->AddComponent<GameModelService>();
     _model->Init(runtime.Prefs());
