@@ -6,6 +6,7 @@
 #include "app/scenes/ScenesEnum.hpp"
 #include "app/screens/ScreenComponents.hpp"
 #include "app/services/ServiceComponents.hpp"
+#include "engine/animation/AnimationComponents.hpp"
 #include "engine/audio/AudioComponents.hpp"
 #include "engine/runtime/GameObject.hpp"
 #include "engine/runtime/Runtime.hpp"
@@ -27,6 +28,7 @@ void RegisterControlledScene(Engine::Runtime& runtime, ScenesEnum scene, const c
 void RegisterGameComponents(Engine::Runtime& runtime)
 {
     Engine::Audio::RegisterComponents(runtime.Components());
+    Engine::Animation::RegisterComponents(runtime.Components());
     RegisterServiceComponents(runtime.Components());
     RegisterScreenComponents(runtime.Components());
 }
