@@ -7,6 +7,7 @@
 #include "engine/runtime/Runtime.hpp"
 #include "engine/ui/Label.hpp"
 #include "engine/ui/Presentation.hpp"
+#include "game/board/BoardComponents.hpp"
 #include "game/board/StaticObstacle.hpp"
 #include "game/board/StaticObstacleSection.hpp"
 #include "game/board/Unit.hpp"
@@ -82,10 +83,7 @@ void LevelRenderer::Open(int width, int height)
     }
     auto& registry = _runtime->Components();
     Engine::Animation::RegisterComponents(registry);
-    registry.Register<Unit>("Unit");
-    registry.Register<UnitInBush>("UnitInBush");
-    registry.Register<StaticObstacle>("StaticObstacle");
-    registry.Register<StaticObstacleSection>("StaticObstacleSection");
+    RegisterBoardComponents(registry);
     RegisterLevelComponents(registry);
 }
 

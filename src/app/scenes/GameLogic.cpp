@@ -1,7 +1,9 @@
 #include "app/scenes/GameLogic.hpp"
 
 #include "app/scenes/ScenesEnum.hpp"
+#include "app/screens/GameOverScreen.hpp"
 #include "app/screens/SettingsScreen.hpp"
+#include "app/screens/WinScreen.hpp"
 #include "app/services/AdsManager.hpp"
 #include "app/services/SoundsManager.hpp"
 #include "engine/render/RenderTweens.hpp"
@@ -15,6 +17,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UITweens.hpp"
 #include "game/board/GameModelService.hpp"
+#include "game/board/PathGridDebug.hpp"
 #include "game/board/RemoteConfigsService.hpp"
 #include "game/board/StaticObstacle.hpp"
 #include "game/board/Unit.hpp"
@@ -175,7 +178,7 @@ void GameLogic::BuildBoard()
         name->SetText("");
     }
     if (auto* number = _levelNumberText.Get()) {
-        number->SetText(fmt::format(fmt::runtime(LocalizationManager::Localize("level_number_label")), LevelIdxToPlay() + 1));
+        number->SetText(fmt::format(fmt::runtime(LocalizationManager::Localize("game_level_title") + " {}"), LevelIdxToPlay() + 1));
     }
 
     _levelGO = runtime.Instantiate(skin.BackgroundPrefabName, _levelBGRoot.Get());
@@ -371,7 +374,7 @@ void GameLogic::ReplayDefeat() { Replay(); }
 void GameLogic::ShowSettings()
 {
     if (auto* settings = _settingsScreen.Get()) {
-        settings->Show(_gameModelService.Get(), [this] { LoadScene(SceneName(ScenesEnum::LobbyScene).data()); });
+        settings->Show(*_gameModelService, [this] { LoadScene(SceneName(ScenesEnum::LobbyScene).data()); });
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/scenes/BaseSceneLogic.hpp"
 #include "engine/runtime/Event.hpp"
+#include "engine/runtime/GameObject.hpp"
+#include "engine/runtime/Tween.hpp"
 #include "engine/runtime/Routine.hpp"
 #include "engine/runtime/StateReporter.hpp"
 #include "game/board/LevelsConfigs.hpp"

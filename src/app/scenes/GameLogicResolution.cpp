@@ -12,6 +12,7 @@
 #include "engine/runtime/GameObject.hpp"
 #include "engine/runtime/Runtime.hpp"
 #include "game/board/GameModelService.hpp"
+#include "game/board/PathGridDebug.hpp"
 #include "game/board/RemoteConfigsService.hpp"
 #include "game/board/Unit.hpp"
 #include "game/board/UnitInBush.hpp"

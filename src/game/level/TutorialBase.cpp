@@ -7,6 +7,7 @@
 #include "engine/runtime/TemplateFields.hpp"
 #include "engine/runtime/Tween.hpp"
 #include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "game/board/Utils.hpp"
@@ -36,7 +37,7 @@ Engine::TweenHandle FadeAll(const TutorialBase::Graphics& bg, float bgAlpha, con
 void TutorialBase::Deserialize(const Engine::TemplateFields& fields)
 {
     _camera = fields.ComponentAt<Engine::Render::Camera>("_camera");
-    _canvas = fields.ComponentAt<Engine::UI::RectTransform>("_canvas");
+    _canvas = fields.ComponentAt<Engine::UI::Canvas>("_canvas");
     _inputBlocker = fields.Object("_inputBlocker");
     _nextPartButton = fields.ComponentAt<Engine::UI::Button>("_nextPartButton");
 }
@@ -60,15 +61,18 @@ Engine::Routine TutorialBase::TutorStep(Graphics bg, Graphics fg)
 
 Engine::Vector2 TutorialBase::CanvasPositionOf(const UnitConfig& unit) const
 {
-    const Engine::Vector3 world = Utils::ConvertGridPositionToWorldPosition(unit.X, unit.Y + 2);
+    // Units are drawn at their perspective-corrected positions, so the highlight is too: without the
+    // correction it would sit rows below a unit in the upper half of the board.
+    const Engine::Vector3 world =
+        Utils::CorrectPerspectiveForObjectWorldPosition(Utils::ConvertGridPositionToWorldPosition(unit.X, unit.Y + 2));
     const Engine::Render::Camera* camera = _camera.Get();
-    const Engine::UI::RectTransform* canvas = _canvas.Get();
+    const Engine::UI::Canvas* canvas = _canvas.Get();
     if (camera == nullptr || canvas == nullptr) {
         return {0, 0};
     }
     const Engine::Render::ScreenPoint screen = camera->WorldToScreenPoint(world);
     const Engine::ScreenInfo& info = GetRuntime().GetDevice().Screen();
-    const Engine::Vector2 size = Engine::UI::ElementRect(canvas->GetGameObject()).Size();
+    const Engine::Vector2 size = canvas->Size();
     const float width = info.width > 0 ? static_cast<float>(info.width) : 1;
     const float height = info.height > 0 ? static_cast<float>(info.height) : 1;
     return {screen.x * size.x / width, screen.y * size.y / height};

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "engine/runtime/Component.hpp"
-#include "engine/runtime/Object.hpp"
+#include "engine/runtime/GameObject.hpp"
+#include "engine/runtime/Math.hpp"
 #include "engine/runtime/Routine.hpp"
 #include "game/board/LevelsConfigs.hpp"
 
@@ -13,13 +14,14 @@ class Camera;
 namespace Engine::UI {
 class Button;
 class Graphic;
+class Canvas;
 class RectTransform;
 }
 
 /// What the two tutorials share: highlight steps over a dimmed overlay, the "next" button that ends a step
 /// early and the input blocker that covers the board while the steps run.
 ///
-/// Template fields: "_camera" (path of the level camera), "_canvas" (path of the overlay canvas's rectangle),
+/// Template fields: "_camera" (path of the level camera), "_canvas" (path of the overlay canvas),
 /// "_inputBlocker" (path), "_nextPartButton" (path of a Button).
 class TutorialBase : public Engine::Component {
 public:
@@ -36,8 +38,8 @@ public:
     /// count), and everything fades out over a second.
     Engine::Routine TutorStep(Graphics bg, Graphics fg);
 
-    /// Where a unit's highlight goes: the grid point two rows above it, through the camera, as canvas units
-    /// from the canvas's lower-left corner.
+    /// Where a unit's highlight goes: the grid point two rows above it, as drawn (perspective-corrected),
+    /// through the camera, as canvas units from the canvas's lower-left corner.
     Engine::Vector2 CanvasPositionOf(const UnitConfig& unit) const;
     /// Puts the first background graphic of a highlight on a unit.
     void PlaceHighlight(const Graphics& bg, const UnitConfig& unit) const;
@@ -52,7 +54,7 @@ protected:
     void SetInputBlocked(bool blocked);
 
     Engine::Ref<Engine::Render::Camera> _camera;
-    Engine::Ref<Engine::UI::RectTransform> _canvas;
+    Engine::Ref<Engine::UI::Canvas> _canvas;
     Engine::ObjectRef _inputBlocker;
     Engine::Ref<Engine::UI::Button> _nextPartButton;
     bool _nextButtonPressed = false;

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.hpp"
 #include "engine/runtime/ObjectTemplate.hpp"
 #include "engine/ui/Presentation.hpp"
+#include "game/board/BoardComponents.hpp"
 #include "game/board/GameModelService.hpp"
 #include "game/board/RemoteConfigsService.hpp"
 #include "game/board/Unit.hpp"
@@ -84,8 +85,7 @@ DrawingWorld::DrawingWorld(const LevelConfig& level, DrawingSettings settings) :
     Engine::Animation::RegisterComponents(registry);
     Engine::Audio::RegisterComponents(registry);
     RegisterServiceComponents(registry);
-    registry.Register<Unit>("Unit");
-    registry.Register<UnitInBush>("UnitInBush");
+    RegisterBoardComponents(registry);
     RegisterLevelComponents(registry);
 
     _configs = &runtime.CreateObject("RemoteConfigsService")->AddComponent<RemoteConfigsService>();
