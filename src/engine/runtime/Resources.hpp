@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/runtime/AsyncOperation.hpp"
+#include "engine/runtime/Object.hpp"
+#include "engine/runtime/PictureDecoder.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -39,7 +41,20 @@ public:
     /// Loads a text and reports it at the start of the next frame (the operation completes there too).
     std::shared_ptr<AsyncOperation> LoadTextAsync(std::string_view name,
                                                   std::function<void(const std::optional<std::string>&)> done);
-    /// Runs the completions of asynchronous loads; called by the frame loop at the start of each frame.
+    /// The decoder that reads pictures (the renderer's picture cache), held weakly: once it is gone,
+    /// pictures are only looked up.
+    void SetPictureDecoder(std::weak_ptr<PictureDecoder> decoder) { _pictureDecoder = std::move(decoder); }
+    /// Reads a picture now, through the decoder when there is one.
+    PictureLoad LoadPicture(std::string_view name);
+    /// Reads a picture at the start of the next frame and reports it to `done` there, a missing or unreadable
+    /// one too, but only while `target` (a component or object) lives: once its destroy has been requested the
+    /// picture is not read and `done` is not called. The operation completes either way. A target that was
+    /// never set raises std::invalid_argument.
+    std::shared_ptr<AsyncOperation> LoadPictureAsync(std::string_view name, Ref<Object> target,
+                                                     std::function<void(const PictureLoad&)> done);
+    /// Runs the completions of asynchronous loads, in the order they were asked for; called by the frame loop
+    /// at the start of each frame. Loads asked for meanwhile wait for the next call. A completion that raises
+    /// is reported on the console and the others still run.
     void PumpCompletions();
 
     /// Resource names of one kind, sorted.
@@ -56,7 +71,13 @@ private:
     std::vector<std::filesystem::path> _roots;
     std::vector<Entry> _entries;
     std::map<std::string, std::shared_ptr<const ObjectTemplate>, std::less<>> _templates;
-    std::vector<std::function<void()>> _pending;
+    std::weak_ptr<PictureDecoder> _pictureDecoder;
+    struct Pending {
+        std::string what;  // for the console, should the completion raise
+        std::shared_ptr<AsyncOperation> operation;
+        std::function<void()> complete;
+    };
+    std::vector<Pending> _pending;
 };
 
 } // namespace Engine
