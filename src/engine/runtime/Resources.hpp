@@ -23,7 +23,8 @@ enum class ResourceKind { Text, Template, Picture, Audio };
 /// its extension ("config/LevelsConfigs"); a name may also be given by its trailing part ("LevelsConfigs",
 /// "Localization/English"), with folder names compared without regard to case and the file name exactly.
 /// Kinds by extension: texts .json and .txt; object templates .template.json; pictures .svg and .png;
-/// audio clips .wav and .ogg. A missing resource gives an empty result, never an error.
+/// audio clips .wav and .ogg. A missing resource gives an empty result, never an error (a missing picture
+/// is a console warning too, as it is when drawn).
 class Resources {
 public:
     explicit Resources(std::vector<std::filesystem::path> roots = {});
@@ -66,17 +67,17 @@ private:
         ResourceKind kind;
         std::filesystem::path path;
     };
+    struct Pending {
+        std::string what;  // for the console, should the completion raise
+        std::shared_ptr<AsyncOperation> operation;
+        std::function<void()> complete;
+    };
     void Index(const std::filesystem::path& root);
 
     std::vector<std::filesystem::path> _roots;
     std::vector<Entry> _entries;
     std::map<std::string, std::shared_ptr<const ObjectTemplate>, std::less<>> _templates;
     std::weak_ptr<PictureDecoder> _pictureDecoder;
-    struct Pending {
-        std::string what;  // for the console, should the completion raise
-        std::shared_ptr<AsyncOperation> operation;
-        std::function<void()> complete;
-    };
     std::vector<Pending> _pending;
 };
 
