@@ -7,9 +7,7 @@
 #include "PlainAStar.hpp"
 
 #include "engine/pathfinding/JumpPointSearch.hpp"
-#include "engine/runtime/Runtime.hpp"
-#include "game/board/Unit.hpp"
-#include "game/board/UnitsPathChecker.hpp"
+#include "game/board/PathBoard.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -48,21 +46,21 @@ public:
                             Segment(31, 11, 31, 17), Segment(10, 26, 13, 26), Segment(20, 36, 26, 36)};
         const std::vector<GridPoint> zombies{{3, 26}, {8, 38}, {14, 30}, {20, 28}, {27, 38}, {31, 27}};
         const std::vector<GridPoint> humans{{4, 10}, {9, 2}, {14, 12}, {20, 12}, {26, 3}, {30, 8}};
+        std::vector<BoardUnit> units;
         for (GridPoint z : zombies) {
-            AddUnit(z, true);
+            units.push_back({z, true, false, false});
         }
         for (GridPoint h : humans) {
-            AddUnit(h, false);
+            units.push_back({h, false, false, false});
         }
-        auto bushes = std::make_shared<UnitsPathChecker::UnitInBushList>();
-        checker = std::make_unique<UnitsPathChecker>(_level, _units, bushes, nullptr);
+        checker = std::make_unique<PathBoard>(_level.Obstacles, std::move(units));
         if (!open) {
             // The first two close off four of the humans; the third touches nothing that matters.
             checker->SetNotWalkable({11, 20}, {16, 16});
             checker->SetNotWalkable({22, 20}, {22, 6});
             checker->SetNotWalkable({10, 26}, {16, 24});
         }
-        for (const PathCheckUnitsPair& pair : checker->pathsResult) {
+        for (const PathBoard::Pair& pair : checker->Pairs()) {
             searches.push_back({pair.ZombiePoint, pair.HumanPoint});
             connected += pair.hasPath() ? 1 : 0;
         }
@@ -70,27 +68,14 @@ public:
         humanPoints = humans;
     }
 
-    std::unique_ptr<UnitsPathChecker> checker;
+    std::unique_ptr<PathBoard> checker;
     std::vector<std::pair<GridPoint, GridPoint>> searches;
     std::vector<GridPoint> zombiePoints;
     std::vector<GridPoint> humanPoints;
     int connected = 0;
 
 private:
-    void AddUnit(GridPoint p, bool zombie)
-    {
-        Unit& unit = _runtime.CreateObject(zombie ? "Zombie" : "Human")->AddComponent<Unit>();
-        UnitConfig config;
-        config.Zombie = zombie;
-        config.X = p.x;
-        config.Y = p.y;
-        unit.Init(config, "bench", zombie, false);
-        _units->push_back(Engine::RefTo(unit));
-    }
-
-    Engine::Runtime _runtime;
     LevelConfig _level;
-    std::shared_ptr<UnitsPathChecker::UnitList> _units = std::make_shared<UnitsPathChecker::UnitList>();
 };
 
 BenchBoard& Board(bool open)
@@ -111,7 +96,7 @@ void BM_Board_ReCalculatePaths(benchmark::State& state)
     BenchBoard& board = Board(state.range(0) != 0);
     for (auto _ : state) {
         board.checker->ReCalculatePaths();
-        benchmark::DoNotOptimize(board.checker->pathsResult.data());
+        benchmark::DoNotOptimize(board.checker->Pairs().data());
     }
     Describe(state, board);
     state.counters["searches"] = board.checker->LastSearchCount();

@@ -1,7 +1,6 @@
 // Solving the shipped levels, one benchmark per level and one for all of them in play order; the whole set
 // must take under 60 s. Each level's minimum, LineCount and search effort are the counters.
 
-#include "engine/runtime/Runtime.hpp"
 #include "levels/LevelBoard.hpp"
 #include "levels/LevelData.hpp"
 #include "levels/LevelSolver.hpp"
@@ -20,10 +19,10 @@ const LevelTool::LevelData* Shipped()
     return &data;
 }
 
-LevelTool::SolveResult SolveOne(Engine::Runtime& runtime, const LevelTool::LevelData& data, const std::string& id)
+LevelTool::SolveResult SolveOne(const LevelTool::LevelData& data, const std::string& id)
 {
     const LevelConfig& level = data.Level(id);
-    LevelTool::LevelBoard board(runtime, level);
+    LevelTool::LevelBoard board(level);
     LevelTool::SolveSettings settings;
     if (id == data.Chapters.IntroTutorialLevelId) {
         settings.Columns = LevelTool::IntroTutorialColumns;
@@ -33,10 +32,9 @@ LevelTool::SolveResult SolveOne(Engine::Runtime& runtime, const LevelTool::Level
 
 void SolveLevel(benchmark::State& state, std::string id)
 {
-    Engine::Runtime runtime{Engine::RuntimeSettings{}};
     LevelTool::SolveResult result;
     for (auto _ : state) {
-        result = SolveOne(runtime, *Shipped(), id);
+        result = SolveOne(*Shipped(), id);
         benchmark::DoNotOptimize(result.Lines.data());
     }
     if (!result.Solved) {
@@ -50,13 +48,12 @@ void SolveLevel(benchmark::State& state, std::string id)
 
 void SolveAll(benchmark::State& state)
 {
-    Engine::Runtime runtime{Engine::RuntimeSettings{}};
     const std::vector<std::string> order = Shipped()->PlayOrder();
     int solved = 0;
     for (auto _ : state) {
         solved = 0;
         for (const std::string& id : order) {
-            solved += SolveOne(runtime, *Shipped(), id).Solved ? 1 : 0;
+            solved += SolveOne(*Shipped(), id).Solved ? 1 : 0;
         }
     }
     state.counters["levels"] = static_cast<double>(order.size());

@@ -96,6 +96,7 @@ PictureCache::Entry& PictureCache::Load(const std::string& name)
     }
     entry.info.path = *path;
     entry.info.svg = IsSvg(*path);
+    ++_decodes;
     if (entry.info.svg) {
         auto text = ReadFile(*path);
         SurfacePtr native = text ? RasterizeSvg(*text, 0) : nullptr;
@@ -114,9 +115,24 @@ PictureCache::Entry& PictureCache::Load(const std::string& name)
         }
         entry.info.width = surface->w;
         entry.info.height = surface->h;
+        entry.decoded = std::shared_ptr<SDL_Surface>(surface.release(), SDL_FreeSurface);
     }
     entry.found = entry.info.width > 0 && entry.info.height > 0;
     return entry;
+}
+
+PictureLoad PictureCache::Decode(const std::string& name)
+{
+    const Entry& entry = Load(name);
+    PictureLoad load;
+    load.name = name;
+    if (entry.found) {
+        load.status = PictureLoad::Status::Loaded;
+        load.nativeSize = Vector2{static_cast<float>(entry.info.width), static_cast<float>(entry.info.height)};
+    } else {
+        load.status = entry.info.path.empty() ? PictureLoad::Status::NotFound : PictureLoad::Status::Unreadable;
+    }
+    return load;
 }
 
 const PictureCache::Info* PictureCache::Find(const std::string& name)
@@ -143,7 +159,11 @@ const Texture* PictureCache::TextureFor(RenderContext& context, const std::strin
     }
     if (!entry.info.svg) {
         if (!entry.native) {
-            SurfacePtr surface(IMG_Load(entry.info.path.string().c_str()));
+            std::shared_ptr<SDL_Surface> surface = std::move(entry.decoded);
+            if (!surface) {
+                ++_decodes;  // its texture was dropped with its renderer
+                surface = std::shared_ptr<SDL_Surface>(IMG_Load(entry.info.path.string().c_str()), SDL_FreeSurface);
+            }
             entry.native = context.CreateTexture(surface.get());
             if (!entry.native) {
                 entry.found = false;

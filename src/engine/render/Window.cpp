@@ -84,12 +84,14 @@ Window::Window(Runtime& runtime, WindowSettings settings) : _runtime(runtime), _
                                 " cannot be made: " + why);
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    _pictures = std::make_unique<PictureCache>(runtime.GetResources());
+    _pictures = std::make_shared<PictureCache>(runtime.GetResources());
     _fonts = std::make_unique<Fonts>(_settings.fontDirectory.empty() ? Fonts::DefaultDirectory() : _settings.fontDirectory);
     _context = std::make_unique<RenderContext>(_renderer, _settings.ownSoftwareBlending ? _surface : nullptr, *_pictures,
                                                *_fonts, _stats);
     _passes.push_back(std::make_shared<SpritePass>());
     UpdateScreen();
+    // Pictures loaded by name are decoded into the cache that draws them, never twice.
+    runtime.GetResources().SetPictureDecoder(_pictures);
 }
 
 Window::~Window() { Release(); }

@@ -117,7 +117,7 @@ private:
     SDL_Window* _window = nullptr;
     SDL_Surface* _surface = nullptr;
     SDL_Renderer* _renderer = nullptr;
-    std::unique_ptr<PictureCache> _pictures;
+    std::shared_ptr<PictureCache> _pictures;  // shared: the resources hold it weakly as their picture decoder
     std::unique_ptr<Fonts> _fonts;
     RenderStats _stats;
     std::unique_ptr<RenderContext> _context;

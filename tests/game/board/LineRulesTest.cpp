@@ -1,74 +1,56 @@
 #include "game/board/LineRules.hpp"
 
 #include "game/board/BoardTestSupport.hpp"
-#include "game/board/GameConstants.hpp"
+#include "game/board/PathBoard.hpp"
 #include "game/board/UnitsPathChecker.hpp"
-#include "game/board/Utils.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
-// A board of walls and units that answers like the path checker: walls by 1-based id, the ends of walls
-// longer than 4 ignorable within 1.25, units as 3 x 2 blocks.
-class FakeBoard {
+// The game's own board rules over walls added one by one and units as plain points; the board is made anew
+// once walls or units change, as a level's board is made once its pieces are placed.
+class Board {
 public:
-    FakeBoard() { _ids.fill(-1); }
-
     int AddWall(GridPoint a, GridPoint b)
     {
-        _walls.push_back({a, b});
-        const int id = static_cast<int>(_walls.size());
-        Utils::SetLineBetweenTwoPoints(a, b, [&](int x, int y) { _ids[Index(x, y)] = id; });
-        return id;
+        _walls.push_back(BoardTestSupport::Wall(a.x, a.y, b.x, b.y));
+        _board.reset();
+        return static_cast<int>(_walls.size());
     }
-    void AddUnit(GridPoint p) { _units.push_back(p); }
-
-    HasBorderResult HasBorder(GridPoint pos, bool ignore) const
+    void AddUnit(GridPoint p)
     {
-        if (pos.x < 0 || pos.y < 0 || pos.x >= GameConstants::GridW || pos.y >= GameConstants::GridH) {
-            return {false, -1};
-        }
-        const int v = _ids[Index(pos.x, pos.y)];
-        if (ignore && v >= 1) {
-            const auto [s, e] = _walls[v - 1];
-            if (Distance(s, e) > 4.0f && (Distance(s, pos) < 1.25f || Distance(e, pos) < 1.25f)) {
-                return {false, -1};
-            }
-        }
-        return {v > 0, v};
-    }
-
-    HasBorderResult HasUnit(GridPoint pos) const
-    {
-        for (GridPoint u : _units) {
-            if (pos.x >= u.x - 1 && pos.x <= u.x + 1 && (pos.y == u.y || pos.y == u.y + 1)) {
-                return {true, 0};
-            }
-        }
-        return {false, -1};
+        _units.push_back({p, false, false, false});
+        _board.reset();
     }
 
     LineRules::CheckObstacleHandler Walls() const
     {
-        return [this](GridPoint p, bool ignore) { return HasBorder(p, ignore); };
+        return [board = Current()](GridPoint p, bool ignore) { return board->HasBorder(p, ignore); };
     }
     LineRules::CheckUnitHandler Units() const
     {
-        return [this](GridPoint p) { return HasUnit(p); };
+        return [board = Current()](GridPoint p) { return board->HasUnit(p); };
     }
 
 private:
-    static int Index(int x, int y) { return x * GameConstants::GridH + y; }
-    static float Distance(GridPoint a, GridPoint b) { return std::hypot(float(a.x - b.x), float(a.y - b.y)); }
+    std::shared_ptr<const PathBoard> Current() const
+    {
+        if (!_board) {
+            _board = std::make_shared<const PathBoard>(_walls, _units);
+        }
+        return _board;
+    }
 
-    std::array<int, GameConstants::GridW * GameConstants::GridH> _ids;
-    std::vector<std::pair<GridPoint, GridPoint>> _walls;
-    std::vector<GridPoint> _units;
+    std::vector<LevelLineObstacleConfig> _walls;
+    std::vector<BoardUnit> _units;
+    mutable std::shared_ptr<const PathBoard> _board;
 };
 
 class LineRulesTest : public testing::Test {
@@ -85,7 +67,7 @@ protected:
         return LineRules::Update(finger, _start, previousEnd, _a, _board.Walls(), _board.Units());
     }
 
-    FakeBoard _board;
+    Board _board;
     int _a = 0;
     int _b = 0;
     GridPoint _start{5, 15};
@@ -102,7 +84,7 @@ TEST_F(LineRulesTest, StartSnapsOnlyWithinTheLopsidedBlock)
     const GridPoint touch{15, 15};
     for (auto [wall, found] : {std::pair{GridPoint{18, 15}, true}, {GridPoint{15, 18}, true},
                                {GridPoint{12, 15}, false}, {GridPoint{15, 12}, false}}) {
-        FakeBoard board;
+        Board board;
         board.AddWall(wall, wall);
         const auto start = LineRules::SnapStart(touch, board.Walls());
         EXPECT_EQ(start.has_value(), found) << wall.x << "," << wall.y;
@@ -111,7 +93,7 @@ TEST_F(LineRulesTest, StartSnapsOnlyWithinTheLopsidedBlock)
         }
     }
     // Equally near wall points: the later one in x-outer, y-inner order wins.
-    FakeBoard tie;
+    Board tie;
     tie.AddWall({15, 17}, {15, 17});
     tie.AddWall({17, 15}, {17, 15});
     EXPECT_EQ(LineRules::SnapStart(touch, tie.Walls())->Point, (GridPoint{17, 15}));
@@ -161,7 +143,7 @@ TEST_F(LineRulesTest, StartWallNeverCutsAndNoWallCutsNextToTheStart)
     EXPECT_TRUE(past.LineCut.HitWall);
     EXPECT_EQ(past.LineCut.EndLineId, _b);
     // Two away from the start it does.
-    FakeBoard board;
+    Board board;
     const int a = board.AddWall({5, 5}, {5, 25});
     const int d = board.AddWall({7, 14}, {7, 16});
     board.AddWall({20, 5}, {20, 25});
@@ -183,7 +165,7 @@ TEST_F(LineRulesTest, UnitCutsAnywhereAndWinsASharedPoint)
     // The wall found first on the walk stays as the end wall id, though the unit ends the line.
     EXPECT_EQ(blocked.LineCut.EndLineId, _b);
 
-    FakeBoard board;
+    Board board;
     const int a = board.AddWall({5, 5}, {5, 25});
     board.AddWall({20, 5}, {20, 25});
     board.AddUnit({20, 14});  // on B's points (19..21, 14..15)
@@ -193,7 +175,7 @@ TEST_F(LineRulesTest, UnitCutsAnywhereAndWinsASharedPoint)
     EXPECT_EQ(shared.LineCut.HitWallPosition, (GridPoint{19, 15}));
 
     // The start point itself can be a unit point.
-    FakeBoard start;
+    Board start;
     const int s = start.AddWall({5, 5}, {5, 25});
     start.AddWall({20, 5}, {20, 25});
     start.AddUnit({5, 14});
@@ -204,7 +186,7 @@ TEST_F(LineRulesTest, UnitCutsAnywhereAndWinsASharedPoint)
 
 TEST_F(LineRulesTest, LinesOfFourPointsOrFewerAreNotKept)
 {
-    FakeBoard board;
+    Board board;
     const int a = board.AddWall({5, 5}, {5, 25});
     const int near = board.AddWall({9, 10}, {9, 20});
     const auto four = LineRules::Update({8, 15}, _start, {0, 0}, a, board.Walls(), board.Units());
@@ -212,7 +194,7 @@ TEST_F(LineRulesTest, LinesOfFourPointsOrFewerAreNotKept)
     EXPECT_EQ(four.LineLength, 5) << "snapped onto column 9: 5..9";
     EXPECT_TRUE(four.LineCut.HitWall);
     const GridPoint start{6, 11};
-    FakeBoard shortBoard;
+    Board shortBoard;
     const int s = shortBoard.AddWall({6, 5}, {6, 25});
     const int t = shortBoard.AddWall({9, 10}, {9, 12});
     const auto tooShort = LineRules::Update({9, 11}, start, {0, 0}, s, shortBoard.Walls(), shortBoard.Units());
@@ -240,7 +222,7 @@ TEST_F(LineRulesTest, TipOfALongWallInTheMiddleDoesNotCutButGetsAMarker)
                 7.0f / 15.0f, 1e-6);
 
     // A short wall (length 4, not more) is never ignored: its tip cuts the line.
-    FakeBoard board;
+    Board board;
     const int a = board.AddWall({5, 5}, {5, 25});
     board.AddWall({20, 5}, {20, 25});
     const int shortWall = board.AddWall({12, 15}, {12, 19});
@@ -265,7 +247,7 @@ TEST_F(LineRulesTest, TipOfALongWallCountsWhereTheLineEndedLastTime)
 
 TEST_F(LineRulesTest, MarkersKeepTheirDistanceFromTheEndsAndFromEachOther)
 {
-    FakeBoard board;
+    Board board;
     const int a = board.AddWall({5, 5}, {5, 25});
     board.AddWall({30, 5}, {30, 25});
     board.AddWall({6, 16}, {6, 16});    // beside the line within 3 of its start
