@@ -32,7 +32,9 @@ struct InputSettings {
 /// has moved the drag threshold from where it went down, BeginDrag and Drag, then Drag on every move
 /// (the element that took the press gets Up at that moment when the drag goes elsewhere); on release Up,
 /// then Click when it never became a drag and is released over the same clickable element, or EndDrag.
-/// Each event goes to the first handler accepting its kind on the element hit or its parents.
+/// Each event goes to the first object, the element hit or one of its parents, with a handler accepting its
+/// kind, and there to every handler of that object that accepts it (a button and its click sound both hear
+/// the click).
 ///
 /// Key presses (platform and injected) raise KeyDown at the start of the frame too, after the frame's
 /// pointer samples, each with its press name (see Render::KeyName: "Escape", "Ctrl+Q").
@@ -68,6 +70,8 @@ private:
     struct Target {
         std::weak_ptr<Object> owner;
         PointerHandler* handler = nullptr;
+        /// Further handlers of the same object that accept the event too, in component order.
+        std::vector<std::pair<std::weak_ptr<Object>, PointerHandler*>> alongside;
         bool Valid() const;
         bool Same(const Target& other) const { return handler == other.handler && Valid(); }
     };

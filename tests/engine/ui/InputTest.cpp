@@ -106,6 +106,29 @@ TEST_F(InputFixture, AClickReachesTheTopMostButtonOnly)
     EXPECT_EQ(recorder.Kinds(), (std::vector<K>{K::Down, K::Up, K::Click}));
 }
 
+/// A handler of every press kind that counts what it receives.
+struct CountingHandler : Component, PointerHandler {
+    std::vector<PointerEventKind> received;
+    bool AcceptsPointer(PointerEventKind kind) const override { return kind != PointerEventKind::Scroll; }
+    void OnPointer(PointerEventKind kind, const PointerEventData&) override { received.push_back(kind); }
+};
+
+TEST_F(InputFixture, EveryHandlerOfTheElementHitHearsThePressButNotItsParents)
+{
+    // A button and a click sound on one object both hear the click; a handler on the parent hears nothing,
+    // because the element itself takes the events.
+    int clicks = 0;
+    Image& parent = scene.MakeImage("Panel", canvas->GetGameObject(), At({0, 0}, {600, 600}), Color::White());
+    auto& outer = parent.GetGameObject().AddComponent<CountingHandler>();
+    Button& button = MakeButton("Button", parent.GetGameObject(), At({0, 0}), clicks);
+    auto& alongside = button.GetGameObject().AddComponent<CountingHandler>();
+
+    Click({270, 480});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(alongside.received, (std::vector<K>{K::Down, K::Up, K::Click}));
+    EXPECT_TRUE(outer.received.empty());
+}
+
 TEST_F(InputFixture, ElementsThatCatchThePointerShieldWhatLiesBelowAndTextDoesNot)
 {
     int clicks = 0;
