@@ -97,14 +97,16 @@ void RenderContext::DrawQuad(const Texture* texture, const ScreenQuad& quad, Col
     float tolerance = 1e-4f * (u.Length() + v.Length());
     bool alongX = std::abs(u.y) <= tolerance && std::abs(v.x) <= tolerance;
     bool alongY = std::abs(u.x) <= tolerance && std::abs(v.y) <= tolerance;
+    if (sdlTexture == nullptr && _softwareTarget != nullptr) {
+        // Our own fill is several times faster than the software renderer's blended rectangle fill, which
+        // matters for a dimmed overlay over the whole screen.
+        BlendInSoftware(nullptr, quad, tint);
+        return;
+    }
     if (sdlTexture == nullptr && (alongX || alongY)) {
         const SDL_FRect box{minX, height - maxY, maxX - minX, maxY - minY};
         SDL_SetRenderDrawColor(_renderer, tint.r, tint.g, tint.b, tint.a);
         SDL_RenderFillRectF(_renderer, &box);
-        return;
-    }
-    if (sdlTexture == nullptr && _softwareTarget != nullptr) {
-        BlendInSoftware(nullptr, quad, tint);
         return;
     }
     // Rectangles, turned or not, go through the rectangle copy: it is the fast path of every renderer, and
