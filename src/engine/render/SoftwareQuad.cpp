@@ -212,20 +212,45 @@ void BlendQuad(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* pic
 
 SDL_Rect InkedRect(const SDL_Surface* picture)
 {
-    int x0 = picture->w, y0 = picture->h, x1 = 0, y1 = 0;
-    for (int y = 0; y < picture->h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(picture->pixels) +
-                                                                 static_cast<std::ptrdiff_t>(y) * picture->pitch);
-        for (int x = 0; x < picture->w; ++x) {
-            if ((row[x] >> 24) != 0) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x + 1);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y + 1);
+    auto row = [picture](int y) {
+        return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(picture->pixels) +
+                                                      static_cast<std::ptrdiff_t>(y) * picture->pitch);
+    };
+    auto inked = [](std::uint32_t texel) { return (texel >> 24) != 0; };
+    auto rowInked = [&](int y) {
+        const std::uint32_t* texels = row(y);
+        return std::any_of(texels, texels + picture->w, inked);
+    };
+    // From the edges inwards, so that an opaque picture (a background) is settled after a row and a column.
+    int y0 = 0;
+    while (y0 < picture->h && !rowInked(y0)) {
+        ++y0;
+    }
+    if (y0 == picture->h) {
+        return SDL_Rect{0, 0, 0, 0};
+    }
+    int y1 = picture->h;
+    while (!rowInked(y1 - 1)) {
+        --y1;
+    }
+    int x0 = picture->w;
+    int x1 = 0;
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* texels = row(y);
+        for (int x = 0; x < x0; ++x) {
+            if (inked(texels[x])) {
+                x0 = x;
+                break;
+            }
+        }
+        for (int x = picture->w; x > x1; --x) {
+            if (inked(texels[x - 1])) {
+                x1 = x;
+                break;
             }
         }
     }
-    return x1 > x0 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{0, 0, 0, 0};
+    return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
 } // namespace Engine::Render

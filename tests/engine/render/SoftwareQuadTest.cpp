@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,5 +123,68 @@ INSTANTIATE_TEST_SUITE_P(
                       BlendCase{"DimmingFill", false, 255, {0, 0, 0, 153}},
                       BlendCase{"ColouredTranslucentFill", false, 255, {250, 120, 10, 40}}),
     [](const auto& param) { return param.param.label; });
+
+/// Every texel with any opacity, by looking at all of them: the reference for InkedRect.
+SDL_Rect ReferenceInk(const SDL_Surface& picture)
+{
+    int x0 = picture.w, y0 = picture.h, x1 = 0, y1 = 0;
+    for (int y = 0; y < picture.h; ++y) {
+        for (int x = 0; x < picture.w; ++x) {
+            if (Channel(PixelAt(picture, x, y), 24) != 0) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x + 1);
+                y1 = std::max(y1, y + 1);
+            }
+        }
+    }
+    return x1 > x0 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{0, 0, 0, 0};
+}
+
+void ExpectRect(const SDL_Rect& actual, const SDL_Rect& expected)
+{
+    EXPECT_EQ(actual.x, expected.x);
+    EXPECT_EQ(actual.y, expected.y);
+    EXPECT_EQ(actual.w, expected.w);
+    EXPECT_EQ(actual.h, expected.h);
+}
+
+TEST(InkedRect, ShapesOfInkGiveTheirBoundingRectangle)
+{
+    struct Shape {
+        const char* label;
+        bool (*inked)(int x, int y);
+        SDL_Rect expected;
+    };
+    const Shape shapes[] = {
+        {"nothing", [](int, int) { return false; }, {0, 0, 0, 0}},
+        {"everything", [](int, int) { return true; }, {0, 0, 17, 11}},
+        {"one texel", [](int x, int y) { return x == 3 && y == 5; }, {3, 5, 1, 1}},
+        {"opposite corners", [](int x, int y) { return (x == 0 && y == 0) || (x == 16 && y == 10); }, {0, 0, 17, 11}},
+        {"a column", [](int x, int) { return x == 9; }, {9, 0, 1, 11}},
+        {"a row", [](int, int y) { return y == 10; }, {0, 10, 17, 1}},
+        {"a diagonal", [](int x, int y) { return x == y + 4; }, {4, 0, 11, 11}},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.label);
+        SurfacePtr picture = Surface(17, 11, [&](int x, int y) { return shape.inked(x, y) ? Argb(1, 0, 0, 0) : Argb(0, 255, 255, 255); });
+        ExpectRect(InkedRect(picture.get()), shape.expected);
+    }
+}
+
+TEST(InkedRect, ScatteredInkMatchesAFullScan)
+{
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; ++round) {
+        const int width = 1 + static_cast<int>(random() % 40);
+        const int height = 1 + static_cast<int>(random() % 40);
+        const unsigned density = 1 + random() % 200;
+        SurfacePtr picture = Surface(width, height, [&](int, int) {
+            return random() % 1000 < density ? Argb(1 + static_cast<int>(random() % 255), 9, 9, 9) : Argb(0, 9, 9, 9);
+        });
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", round " + std::to_string(round));
+        ExpectRect(InkedRect(picture.get()), ReferenceInk(*picture));
+    }
+}
 
 } // namespace
