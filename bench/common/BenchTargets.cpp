@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 namespace BenchCommon {
@@ -14,6 +15,26 @@ constexpr int kNameWidth = 62;
 std::string BoundText(const Bound& bound)
 {
     return fmt::format("target {} {:.3f} {}", bound.atMost ? "<=" : ">=", bound.limit, bound.unit);
+}
+
+// The entry of that name, or else the one whose name goes on after it with the settings Google Benchmark
+// appends ("/iterations:10", "/min_time:2.000", "/real_time"), so that a benchmark can be named as it was
+// registered.
+template <class Map>
+auto FindRun(const Map& map, const std::string& run)
+{
+    if (auto it = map.find(run); it != map.end()) {
+        return it;
+    }
+    const std::string prefix = run + "/";
+    for (auto it = map.lower_bound(prefix); it != map.end() && it->first.starts_with(prefix); ++it) {
+        const std::string_view rest = std::string_view(it->first).substr(prefix.size());
+        if (rest.starts_with("iterations:") || rest.starts_with("min_time:") || rest.starts_with("real_time") ||
+            rest.starts_with("manual_time") || rest.starts_with("repeats:")) {
+            return it;
+        }
+    }
+    return map.end();
 }
 
 } // namespace
@@ -72,10 +93,10 @@ void TargetReporter::ReportRuns(const std::vector<Run>& runs)
 const TargetReporter::Measured* TargetReporter::Find(const std::string& run) const
 {
     // A repeated benchmark stands for its median; a single run stands for itself.
-    if (auto it = _medians.find(run); it != _medians.end()) {
+    if (auto it = FindRun(_medians, run); it != _medians.end()) {
         return &it->second;
     }
-    auto it = _iterations.find(run);
+    auto it = FindRun(_iterations, run);
     return it != _iterations.end() ? &it->second : nullptr;
 }
 
@@ -109,21 +130,21 @@ std::optional<double> TargetReporter::Ratio(std::optional<double> numerator, std
     return *numerator / *denominator;
 }
 
-bool TargetReporter::AnyRan(const std::vector<std::string>& runs) const
+bool TargetReporter::AllRan(const std::vector<std::string>& runs) const
 {
     for (const std::string& run : runs) {
-        if (Find(run) != nullptr || _failures.count(run) != 0) {
-            return true;
+        if (Find(run) == nullptr && FindRun(_failures, run) == _failures.end()) {
+            return false;
         }
     }
-    return false;
+    return true;
 }
 
 std::string TargetReporter::FailureOf(const std::vector<std::string>& runs) const
 {
     for (const std::string& run : runs) {
-        if (auto it = _failures.find(run); it != _failures.end()) {
-            return run + " failed: " + it->second;
+        if (auto it = FindRun(_failures, run); it != _failures.end()) {
+            return it->first + " failed: " + it->second;
         }
     }
     return "no figure from " + (runs.empty() ? std::string("the runs") : runs.front());
@@ -134,7 +155,7 @@ void TargetReporter::Finalize()
     ConsoleReporter::Finalize();
     bool header = false;
     for (const Entry& entry : _entries) {
-        if (!AnyRan(entry.runs)) {
+        if (!AllRan(entry.runs)) {
             continue;
         }
         if (!header) {

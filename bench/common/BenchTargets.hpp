@@ -26,13 +26,13 @@ std::string MissingTargetLine(const std::string& name, const Bound& bound, const
 std::string FigureLine(const std::string& name, double figure, const std::string& unit);
 
 /// The usual console output, then, once every run is done, the programme's targets and figures computed from
-/// the runs: their times (the median when a benchmark was repeated) and their counters. Targets of
-/// benchmarks that were not run (filtered out) are left out; those of failed runs are MISSED.
+/// the runs: their times (the median when a benchmark was repeated) and their counters. A target or figure
+/// is left out when one of its runs was not run (filtered out); a target with a failed run is MISSED.
 class TargetReporter : public benchmark::ConsoleReporter {
 public:
     using Figure = std::function<std::optional<double>(const TargetReporter&)>;
 
-    /// `runs` names the benchmark runs the figure is made from, so that it is left out when none of them ran.
+    /// `runs` names the benchmark runs the figure is made from.
     void AddTarget(std::string name, std::vector<std::string> runs, Figure figure, Bound bound);
     void AddFigure(std::string name, std::vector<std::string> runs, Figure figure, std::string unit);
 
@@ -63,7 +63,7 @@ private:
     };
     const Measured* Find(const std::string& run) const;
     std::string FailureOf(const std::vector<std::string>& runs) const;
-    bool AnyRan(const std::vector<std::string>& runs) const;
+    bool AllRan(const std::vector<std::string>& runs) const;
 
     std::map<std::string, Measured> _iterations;
     std::map<std::string, Measured> _medians;

@@ -403,7 +403,7 @@ BENCHMARK(BM_TightLoop_BlockingCurlEasy)->Unit(benchmark::kMillisecond)->UseReal
 void AddTargets(BenchCommon::TargetReporter& reporter)
 {
     using Reporter = BenchCommon::TargetReporter;
-    const std::string blocking = "BM_BlockingCurlThread/iterations:20/manual_time";
+    const std::string blocking = "BM_BlockingCurlThread";
     auto counter = [](std::string run, std::string name) {
         return [run, name](const Reporter& r) { return r.Counter(run, name); };
     };
@@ -414,8 +414,8 @@ void AddTargets(BenchCommon::TargetReporter& reporter)
         };
     };
     const std::pair<std::string, std::string> paces[] = {
-        {"one per frame", "BM_GameFramePolled_OnePerFrame/iterations:3/manual_time"},
-        {"five every fifth frame", "BM_GameFramePolled_FiveEveryFifthFrame/iterations:3/manual_time"}};
+        {"one per frame", "BM_GameFramePolled_OnePerFrame"},
+        {"five every fifth frame", "BM_GameFramePolled_FiveEveryFifthFrame"}};
     for (const auto& [pace, run] : paces) {
         const std::string name = "100 posts " + pace + ", polled per frame: ";
         reporter.AddFigure(name + "time to the last answer", {run}, wallMs(run), "ms");
@@ -435,8 +435,8 @@ void AddTargets(BenchCommon::TargetReporter& reporter)
                            },
                            {1.5, "x"});
     }
-    const std::string tight = "BM_TightLoop_EngineHttpConnection/real_time";
-    const std::string tightBlocking = "BM_TightLoop_BlockingCurlEasy/real_time";
+    const std::string tight = "BM_TightLoop_EngineHttpConnection";
+    const std::string tightBlocking = "BM_TightLoop_BlockingCurlEasy";
     reporter.AddTarget("1,000 posts, tight loop on one CPU / blocking easy handle", {tight, tightBlocking},
                        [=](const Reporter& r) { return Reporter::Ratio(r.RealSeconds(tight), r.RealSeconds(tightBlocking)); },
                        {1.5, "x"});

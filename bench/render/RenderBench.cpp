@@ -29,6 +29,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Engine;
@@ -289,22 +290,23 @@ void AddTargets(BenchCommon::TargetReporter& reporter)
     auto median = [](std::string run) { return [run](const Reporter& r) { return r.Counter(run, "frame_median_ms"); }; };
     // The frame budgets of a level frame at 540 x 960: 4 ms headless, 6 ms through a window (software
     // rendering under Xvfb).
-    const std::string still = "BM_HeadlessFrame/min_time:2.000";
-    const std::string animated = "BM_HeadlessFrameAnimated/min_time:2.000";
-    const std::string windowed = "BM_WindowedFrame/min_time:2.000";
+    const std::string still = "BM_HeadlessFrame";
+    const std::string animated = "BM_HeadlessFrameAnimated";
+    const std::string windowed = "BM_WindowedFrame";
     reporter.AddTarget("300 sprites + 30 labels, headless 540 x 960, median frame", {still}, median(still), {4, "ms"});
     reporter.AddTarget("the same, every sprite turning and label fading", {animated}, median(animated), {4, "ms"});
     reporter.AddTarget("300 sprites + 30 labels, windowed 540 x 960, median frame", {windowed}, median(windowed),
                        {6, "ms"});
-    for (const char* size : {"w:540/h:960", "w:1080/h:1920"}) {
-        const std::string background = std::string("BM_FullScreenBackground/") + size + "/min_time:1.000";
-        const std::string overlay = std::string("BM_DimmedOverlay/") + size + "/min_time:1.000";
+    const std::pair<const char*, const char*> sizes[] = {{"w:540/h:960", "540 x 960"}, {"w:1080/h:1920", "1080 x 1920"}};
+    for (const auto& [args, size] : sizes) {
+        const std::string background = std::string("BM_FullScreenBackground/") + args;
+        const std::string overlay = std::string("BM_DimmedOverlay/") + args;
         reporter.AddFigure(std::string("full-screen background, headless ") + size + ", median frame", {background},
                            median(background), "ms");
         reporter.AddFigure(std::string("background + dimmed overlay, headless ") + size + ", median frame", {overlay},
                            median(overlay), "ms");
     }
-    const std::string windowedOverlay = "BM_WindowedDimmedOverlay/min_time:2.000";
+    const std::string windowedOverlay = "BM_WindowedDimmedOverlay";
     reporter.AddFigure("background + dimmed overlay, windowed 540 x 960, median frame", {windowedOverlay},
                        median(windowedOverlay), "ms");
 }

@@ -247,13 +247,11 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(cold.c_str(), BM_FirstFrameCold, board)->Unit(benchmark::kMillisecond)->Iterations(10);
         benchmark::RegisterBenchmark(warm.c_str(), BM_FirstFrameWarm, board)->Unit(benchmark::kMillisecond)->Iterations(20);
         const std::string what = board.level.Id + " (" + std::to_string(Pieces(board.level)) + " pieces)";
-        const std::string coldRun = cold + "/iterations:10";
-        const std::string warmRun = warm + "/iterations:20";
-        reporter.AddTarget("first frame of a new scene, cold, " + what, {coldRun},
-                           [coldRun](const BenchCommon::TargetReporter& r) { return r.Counter(coldRun, "first_frame_median_ms"); },
+        reporter.AddTarget("first frame of a new scene, cold, " + what, {cold},
+                           [cold](const BenchCommon::TargetReporter& r) { return r.Counter(cold, "first_frame_median_ms"); },
                            {1000.0 / 30, "ms"});
-        reporter.AddTarget("first frame of a new scene, warm, " + what, {warmRun},
-                           [warmRun](const BenchCommon::TargetReporter& r) { return r.Counter(warmRun, "first_frame_median_ms"); },
+        reporter.AddTarget("first frame of a new scene, warm, " + what, {warm},
+                           [warm](const BenchCommon::TargetReporter& r) { return r.Counter(warm, "first_frame_median_ms"); },
                            {1000.0 / 30, "ms"});
     }
     return BenchCommon::RunBenchmarks(argc, argv, reporter);
