@@ -10,7 +10,7 @@ namespace BenchCommon {
 
 namespace {
 
-constexpr int kNameWidth = 62;
+constexpr int kNameWidth = 70;
 
 std::string BoundText(const Bound& bound)
 {

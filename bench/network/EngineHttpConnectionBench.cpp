@@ -1,9 +1,9 @@
 // Small POSTs to a loopback server, two ways.
 //
 // The game's own use: posts go through EngineHttpConnection and the web facility is polled once per frame at
-// 60 frames per second, as the frame loop does; 100 posts made at once (a burst of statistics events) and
-// 100 posts made one per frame. The figures are the time until every post is answered and the CPU time the
-// game's thread spent, against the same 100 posts made by a blocking libcurl loop on a thread of its own.
+// 60 frames per second, as the frame loop does; 100 posts made one per frame, and 100 made five at a time
+// every fifth frame. The figures are the time until every post is answered and the CPU time the game's
+// thread spent, against the same 100 posts made by a blocking libcurl loop on a thread of its own.
 //
 // The tight loop: 1,000 posts one after another with the facility polled as fast as possible, against a
 // blocking easy handle, and the bare facility without the message layer. Busy polling competes for a CPU
