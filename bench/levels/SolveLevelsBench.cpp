@@ -1,6 +1,7 @@
 // Solving the shipped levels, one benchmark per level and one for all of them in play order; the whole set
 // must take under 60 s. Each level's minimum, LineCount and search effort are the counters.
 
+#include "common/BenchTargets.hpp"
 #include "levels/LevelBoard.hpp"
 #include "levels/LevelData.hpp"
 #include "levels/LevelSolver.hpp"
@@ -75,13 +76,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_levels: %s\n", error.what());
         return 1;
     }
-    // The target: all shipped levels in under 60 s.
     benchmark::RegisterBenchmark("SolveAllShippedLevels", SolveAll)->Unit(benchmark::kSecond)->Iterations(1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchCommon::TargetReporter reporter;
+    reporter.AddTarget("all shipped levels solved in play order", {"SolveAllShippedLevels"},
+                       [](const BenchCommon::TargetReporter& r) { return r.RealSeconds("SolveAllShippedLevels"); },
+                       {60, "s"});
+    return BenchCommon::RunBenchmarks(argc, argv, reporter);
 }

@@ -82,7 +82,8 @@ void AppWorld::Start()
     settings.dataDir = _data.Path();
     settings.seed = 7;
     _runtime = std::make_unique<Engine::Runtime>(settings);
-    auto audio = std::make_shared<Engine::Audio::AudioSystem>(*_runtime, Engine::Audio::AudioSettings{.openDevice = false});
+    auto audio = std::make_shared<Engine::Audio::AudioSystem>(
+        *_runtime, Engine::Audio::AudioSettings{.openDevice = _settings.audioDevice, .driver = "dummy"});
     _audio = audio.get();
     _runtime->AddSystem(audio);
     _runtime->AddSystem(std::make_shared<Engine::Web::WebRequestSystem>());

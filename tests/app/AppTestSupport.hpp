@@ -47,11 +47,13 @@ struct WorldSettings {
     bool scenes = true;
     /// Time from an interstitial load request until it is ready.
     double interstitialLoadSeconds = 0;
+    /// The audio system opens SDL's dummy device (mixing to nowhere) instead of staying silent.
+    bool audioDevice = false;
 };
 
 /// A run of the game without a window: a runtime over a temporary asset root (test configuration, before
-/// the shipped and the generated assets), a temporary data dir, a silent audio system, the web facility,
-/// an advertising SDK without delays, and a loopback statistics service the run sends to.
+/// the shipped and the generated assets), a temporary data dir, an audio system (silent unless asked), the
+/// web facility, an advertising SDK without delays, and a loopback statistics service the run sends to.
 class AppWorld {
 public:
     explicit AppWorld(WorldSettings settings = {});

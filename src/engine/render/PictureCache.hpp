@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <unordered_map>
 
 struct SDL_Surface;
@@ -58,6 +60,9 @@ public:
     static int RasterWidth(float pixelWidth);
     /// The native size of a picture file without a cache (for code that runs without a window).
     static std::optional<Vector2> ReadNativeSize(const std::filesystem::path& path);
+    /// The size an SVG document's root element states in whole pixels (width and height); nullopt when it
+    /// states none, or in other units, and only rasterising the document tells.
+    static std::optional<std::pair<int, int>> DeclaredSvgSize(std::string_view svg);
 
     std::size_t TextureCount() const;
     /// Picture files read and decoded so far.

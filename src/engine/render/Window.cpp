@@ -131,6 +131,15 @@ void Window::Shutdown(Runtime& runtime)
     Release();
 }
 
+std::string Window::RendererName() const
+{
+    SDL_RendererInfo info{};
+    if (_renderer == nullptr || SDL_GetRendererInfo(_renderer, &info) != 0 || info.name == nullptr) {
+        return {};
+    }
+    return info.name;
+}
+
 int Window::Width() const { return _context ? _context->Width() : 0; }
 int Window::Height() const { return _context ? _context->Height() : 0; }
 

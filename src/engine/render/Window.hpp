@@ -78,6 +78,8 @@ public:
     void Shutdown(Runtime& runtime) override;
 
     bool Headless() const { return _settings.headless; }
+    /// The SDL renderer drawing the frames ("software", "opengl", ...); empty once released.
+    std::string RendererName() const;
     /// The drawable size in pixels (the window size times the display's pixel density).
     int Width() const;
     int Height() const;

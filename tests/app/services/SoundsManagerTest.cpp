@@ -22,6 +22,7 @@ constexpr int kHalfSecond = 30;  // frames of 1/60 s
 /// The shipped "SoundsManager" template over a progress store of its own, without the rest of start-up.
 class SoundsFixture : public testing::Test {
 protected:
+    explicit SoundsFixture(AppTest::WorldSettings settings = {.scenes = false}) : world(std::move(settings)) {}
     void SetUp() override { Make(); }
 
     void Make()
@@ -40,10 +41,20 @@ protected:
 
     std::string MusicClip() const { return music->Clip() ? music->Clip()->Name() : std::string(); }
 
-    AppWorld world{{.scenes = false}};
+    AppWorld world;
     GameModelService* model = nullptr;
     SoundsManager* sounds = nullptr;
     Engine::Audio::AudioSource* music = nullptr;
+};
+
+/// The same with SDL's dummy device open, so that what the mixer is given is checked as well.
+class SoundsOnDevice : public SoundsFixture {
+protected:
+    SoundsOnDevice() : SoundsFixture({.scenes = false, .audioDevice = true}) {}
+
+    float HeardMusic() { return world.Audio().AudibleVolume(music->Voice()); }
+    // One mixer level step.
+    static constexpr float kLevel = 1.0f / 128;
 };
 
 TEST_F(SoundsFixture, TheShippedTemplateGivesEveryIdAClipAndBothMusicIdsALoopingTrack)
@@ -229,6 +240,34 @@ TEST_F(SoundsFixture, AnIdWithoutClipsIsReportedAndPlaysNothing)
     auto loop = sounds->PlaySoundEventWithLoop(SoundType::GameWin);
     ASSERT_TRUE(loop);
     EXPECT_FALSE(loop->IsPlaying());
+}
+
+TEST_F(SoundsOnDevice, BothTracksStreamAndTheCrossFadeAndMuteReachTheMixer)
+{
+    ASSERT_TRUE(world.Audio().DeviceOpen());
+    EXPECT_TRUE(world.Audio().IsStreamed(*sounds->ClipsOf(SoundType::LobbyMusic).front()));
+    EXPECT_TRUE(world.Audio().IsStreamed(*sounds->ClipsOf(SoundType::GameMusic).front()));
+    EXPECT_FALSE(world.Audio().IsStreamed(*sounds->ClipsOf(SoundType::UIButtonClick).front()));
+
+    sounds->PlayMusic(SoundType::LobbyMusic);
+    world.Frames(2 * kHalfSecond);
+    EXPECT_NEAR(HeardMusic(), 0.3f, kLevel);
+    const std::size_t decoded = world.Audio().DecodedBytes();
+
+    sounds->PlayMusic(SoundType::GameMusic);
+    world.Frames(kHalfSecond / 2);
+    EXPECT_GT(HeardMusic(), kLevel);
+    EXPECT_LT(HeardMusic(), 0.3f - kLevel) << "the fade down is heard";
+    world.Frames(kHalfSecond / 2 + kHalfSecond);
+    ASSERT_EQ(MusicClip(), "audio/music_game");
+    EXPECT_NEAR(HeardMusic(), 0.3f, kLevel) << "the new track is heard after its fade up";
+    EXPECT_EQ(world.Audio().DecodedBytes(), decoded) << "the new track took over the stream";
+
+    model->Music(false);
+    EXPECT_TRUE(world.Audio().IsAudible(music->Voice())) << "muted music keeps running";
+    EXPECT_EQ(HeardMusic(), 0.0f);
+    model->Music(true);
+    EXPECT_NEAR(HeardMusic(), 0.3f, kLevel);
 }
 
 TEST(SoundsManager, PlayingBeforeAnyManagerExistsOnlyWarns)
