@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/platform/advertising/AdvertisingSdk.hpp"
 #include "engine/render/RenderComponents.hpp"
+#include "engine/ui/Presentation.hpp"
 #include "engine/ui/UIComponents.hpp"
 #include "engine/web/WebRequestSystem.hpp"
 
@@ -58,7 +59,11 @@ void WriteTestConfigs(const std::filesystem::path& assetRoot)
 
 AppWorld::AppWorld(WorldSettings settings) : _settings(std::move(settings))
 {
-    WriteTestConfigs(_assets.Path());
+    if (_settings.configs) {
+        _settings.configs(_assets.Path());
+    } else {
+        WriteTestConfigs(_assets.Path());
+    }
     _server.Routes().Post("/event", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("", "text/plain");
     });
@@ -94,10 +99,18 @@ void AppWorld::Start()
                                                             .dataDir = _data.Path()});
     _ads = ads.get();
     _runtime->AddSystem(ads);
-    // The game's main program gets these from the presentation; this run has no window, but its
-    // templates still name interface and drawing components.
-    Engine::Render::RegisterComponents(_runtime->Components());
-    Engine::UI::RegisterComponents(_runtime->Components());
+    if (_settings.presentation) {
+        _input = &Engine::UI::AddPresentation(*_runtime, {.headless = true,
+                                                          .width = _settings.width,
+                                                          .height = _settings.height,
+                                                          .keepLastFrame = true})
+                      .input;
+    } else {
+        // The game's main program gets these from the presentation; this run has no window, but its
+        // templates still name interface and drawing components.
+        Engine::Render::RegisterComponents(_runtime->Components());
+        Engine::UI::RegisterComponents(_runtime->Components());
+    }
     RegisterGameComponents(*_runtime);
     if (_settings.scenes) {
         RegisterGameScenes(*_runtime);
