@@ -177,9 +177,8 @@ void GameLogic::BuildBoard()
     if (auto* name = _levelNameText.Get()) {
         name->SetText("");
     }
-    if (auto* number = _levelNumberText.Get()) {
-        number->SetText(fmt::format(fmt::runtime(LocalizationManager::Localize("game_level_title") + " {}"), LevelIdxToPlay() + 1));
-    }
+    ShowLevelNumber();
+    _languageChanged = LocalizationManager::SubscribeChangeLanguage([this] { ShowLevelNumber(); });
 
     _levelGO = runtime.Instantiate(skin.BackgroundPrefabName, _levelBGRoot.Get());
 
@@ -246,6 +245,13 @@ Engine::Routine GameLogic::GameProcess()
             _bushTutorial->ShowFirstTutorialPart(level.UnitsInBushsFeatureConfig->HiddenUnits[0]));
     }
     co_yield ResolveLevel();
+}
+
+void GameLogic::ShowLevelNumber()
+{
+    if (auto* number = _levelNumberText.Get()) {
+        number->SetText(LocalizationManager::Localize("game_level_title") + " " + std::to_string(LevelIdxToPlay() + 1));
+    }
 }
 
 void GameLogic::OnLineCompleted(CrossLine& completedLine)

@@ -99,6 +99,8 @@ private:
     /// A stretchable segment (tip or path) from one grid point towards another, growing over `seconds`.
     Engine::TweenHandle GrowSegment(const std::string& templateName, GridPoint from, GridPoint to, double seconds);
     void WireControls();
+    /// "Level 7" in the current language.
+    void ShowLevelNumber();
 
     // Set in the scene.
     std::string _tipPrefab;
@@ -144,6 +146,7 @@ private:
     std::vector<std::shared_ptr<Engine::Coroutine>> _walks;
     bool _levelReady = false;
     Engine::SubscriptionSet _controls;
+    Engine::Subscription _languageChanged;
     Engine::TweenHandle _counterPulse;
     std::vector<Engine::TweenHandle> _rollout;
 };

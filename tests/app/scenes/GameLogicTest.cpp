@@ -373,6 +373,17 @@ TEST(GameLogic, AStoredLevelBeyondTheListPlaysTheLastLevelAndStaysStored)
     EXPECT_EQ(below.Pref("LevelIdxToPlay"), 1);
 }
 
+TEST(GameLogic, TheLevelNumberFollowsTheLanguage)
+{
+    LevelWorld world(ThreeGapLevels(), 1, 1);
+    auto* number = world.Runtime().FindObject("LevelNumber")->GetComponent<Engine::UI::Label>();
+    EXPECT_EQ(number->Text(), "Level 2");
+    ASSERT_TRUE(world.Press("HUD/SafeArea/TopBar/SettingsButton"));
+    world.Frames(15);
+    ASSERT_TRUE(world.Press("SettingsScreen/SafeArea/Panel/LanguageButton"));  // English to Russian
+    EXPECT_EQ(number->Text(), "Уровень 2");
+}
+
 TEST(GameLogic, TheSettingsButtonOpensTheSettingsWithAWayBackToTheLobby)
 {
     LevelWorld world(ThreeGapLevels());
