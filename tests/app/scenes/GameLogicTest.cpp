@@ -5,6 +5,7 @@
 #include "engine/platform/advertising/AdvertisingSdk.hpp"
 #include "engine/runtime/GameObject.hpp"
 #include "engine/runtime/Runtime.hpp"
+#include "engine/ui/InputSystem.hpp"
 #include "engine/ui/Label.hpp"
 #include "game/board/Unit.hpp"
 #include "game/board/UnitInBush.hpp"
@@ -382,6 +383,37 @@ TEST(GameLogic, TheLevelNumberFollowsTheLanguage)
     world.Frames(15);
     ASSERT_TRUE(world.Press("SettingsScreen/SafeArea/Panel/LanguageButton"));  // English to Russian
     EXPECT_EQ(number->Text(), "Уровень 2");
+}
+
+TEST(GameLogic, KeysPressTheLevelScreensButtons)
+{
+    LevelWorld world(ThreeGapLevels());
+    auto key = [&world](const char* name) {
+        world.World().Input().InjectKeyDown(name);
+        world.Frames(2);
+    };
+    key("Escape");
+    world.Frames(15);
+    EXPECT_TRUE(world.Shown("SettingsScreen"));
+    key("Escape");
+    world.Frames(15);
+    EXPECT_FALSE(world.Shown("SettingsScreen"));
+    key("H");
+    EXPECT_TRUE(world.Logic().TipShowed());
+    world.World().Ads().CloseAdvert();
+    world.Frames(1);
+    key("N");  // no victory screen yet: nothing
+    EXPECT_EQ(world.Logic().CurLevelId(), "first");
+    world.Line(kGapFrom, kGapTo);
+    world.Seconds(2.1);
+    key("Return");
+    world.Frames(1);
+    EXPECT_EQ(world.Logic().CurLevelId(), "second");
+    world.Line(kUselessFrom, kUselessTo);
+    key("R");
+    world.Frames(1);
+    EXPECT_EQ(world.Logic().CurLevelId(), "second");
+    EXPECT_EQ(world.Logic().LinesUsed(), 0);
 }
 
 TEST(GameLogic, TheSettingsButtonOpensTheSettingsWithAWayBackToTheLobby)

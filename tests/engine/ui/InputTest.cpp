@@ -2,6 +2,7 @@
 
 #include "engine/ui/Button.hpp"
 #include "engine/ui/InputBlocker.hpp"
+#include "engine/ui/KeyShortcuts.hpp"
 #include "engine/ui/Label.hpp"
 #include "engine/ui/PointerSurface.hpp"
 #include "engine/ui/ScrollList.hpp"
@@ -420,3 +421,27 @@ TEST_F(ScrollFixture, ContentSetBeyondItsRangeOnlyMovesBackTowardsIt)
 }
 
 } // namespace
+
+TEST_F(InputFixture, AKeyClicksTheFirstOfItsButtonsThatAClickCouldReach)
+{
+    int first = 0, second = 0, third = 0;
+    Button& hidden = MakeButton("Hidden", canvas->GetGameObject(), At({-300, 0}), first);
+    MakeButton("Covered", canvas->GetGameObject(), At({0, 0}), second);
+    MakeButton("Free", canvas->GetGameObject(), At({300, 0}), third);
+    hidden.GetGameObject().SetActive(false);
+    // An element over the second button catches the pointer there.
+    scene.MakeImage("Cover", canvas->GetGameObject(), At({0, 0}, {300, 300}), Color::White());
+    auto& keys = canvas->GetGameObject().AddComponent<KeyShortcuts>();
+    keys.Bind("Escape", {"Hidden", "Covered", "Free"});
+    keys.Bind("Q", {"Covered"});
+
+    scene.Input().InjectKeyDown("Escape");
+    scene.Step(2);  // the key in one frame, its click in the next
+    EXPECT_EQ(first + second, 0);
+    EXPECT_EQ(third, 1);
+    scene.Input().InjectKeyDown("Q");
+    scene.Input().InjectKeyDown("Unbound");
+    scene.Step(2);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(third, 1);
+}
