@@ -392,7 +392,8 @@ TEST_F(GameRun, AStateThatCannotBeWrittenFailsTheRun)
 
 TEST_F(GameRun, ASignalEndsAStartUpThatIsStuck)
 {
-    // Opening a FIFO for reading waits for a writer that never comes.
+    // Opening a FIFO for reading waits for a writer that never comes; start-up no longer opens one, and whatever
+    // else may hold it, a signal must still end it.
     fs::create_directories(data);
     ASSERT_EQ(mkfifo((data / "device-id").c_str(), 0644), 0);
     pid_t game = StartGame({"--headless", "--data-dir", data.string()});
@@ -423,6 +424,32 @@ TEST_F(GameRun, ASignalInTheFrameLoopEndsTheRunAsAQuitDoes)
     ASSERT_TRUE(status.has_value()) << "the game outlived SIGTERM by 10 s\n" << LastOutput();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status << "\n" << LastOutput();
     EXPECT_EQ(PngSize(shot), (std::pair{540, 960})) << "the run ended as a quit does, with its picture";
+}
+
+TEST_F(GameRun, FifosAndDevicesInTheDataDirNeitherHangNorStopTheGame)
+{
+    fs::create_directories(data);
+    ASSERT_EQ(mkfifo((data / "device-id").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", data / "advertiser-id");
+    fs::create_symlink("/dev/zero", data / "prefs.json");
+    pid_t game = StartGame({"--headless", "--frames", "60", "--data-dir", data.string()});
+    ASSERT_NE(game, 0);
+    std::optional<int> status = WaitAtMost(game, std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value()) << "the game did not end its 60 frames within 60 s\n" << LastOutput();
+    std::string output = LastOutput();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status << "\n" << output;
+    for (const std::string& expected :
+         {"preferences file " + (data / "prefs.json").string() + " cannot be read (it is a device",
+          "device identifier in " + (data / "device-id").string() + " cannot be read (it is a FIFO",
+          "advertiser identifier in " + (data / "advertiser-id").string() + " cannot be read (it is a device"}) {
+        EXPECT_NE(output.find(expected), std::string::npos) << expected << "\n" << output;
+    }
+    EXPECT_TRUE(fs::is_fifo(data / "device-id"));
+    EXPECT_EQ(fs::read_symlink(data / "prefs.json"), "/dev/zero");
+    EXPECT_EQ(fs::read_symlink(data / "advertiser-id"), "/dev/zero");
+    std::vector<nlohmann::json> sessions = OfType(SinkEvents(), "session_start");
+    ASSERT_EQ(sessions.size(), 1u) << output;
+    EXPECT_EQ(sessions[0]["event"]["session_id/ui64"], 1) << "the visit is counted in memory";
 }
 
 } // namespace
