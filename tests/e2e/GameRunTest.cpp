@@ -452,4 +452,15 @@ TEST_F(GameRun, FifosAndDevicesInTheDataDirNeitherHangNorStopTheGame)
     EXPECT_EQ(sessions[0]["event"]["session_id/ui64"], 1) << "the visit is counted in memory";
 }
 
+TEST_F(GameRun, AScreenshotOnAFullDiskFailsTheRun)
+{
+    fs::create_symlink("/dev/full", work.Path() / "full.png");
+    for (const std::string& target : {std::string("/dev/full"), (work.Path() / "full.png").string()}) {
+        RunResult run = Run({"--headless", "--frames", "5", "--data-dir", data.string(), "--screenshot", target});
+        EXPECT_EQ(run.exitCode, 1) << target << "\n" << run.output;
+        EXPECT_NE(run.output.find("screenshot " + target + " not written: No space left on device"), std::string::npos)
+            << run.output;
+    }
+}
+
 } // namespace
