@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 namespace Engine {
@@ -14,6 +16,24 @@ namespace {
 
 /// Far above what the game stores (a few hundred bytes); a larger file is not the game's and is not read.
 constexpr std::size_t kMaxFileBytes = 4u << 20;
+
+/// The integer when it fits an int. Unsigned numbers are compared as such: above the range of a signed 64-bit
+/// integer, a conversion would wrap them round to small negative values.
+std::optional<int> AsInt(const nlohmann::json& value)
+{
+    if (value.is_number_unsigned()) {
+        auto number = value.get<std::uint64_t>();
+        if (number <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+            return static_cast<int>(number);
+        }
+        return std::nullopt;
+    }
+    auto number = value.get<std::int64_t>();
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(number);
+}
 
 } // namespace
 
@@ -153,9 +173,13 @@ void Preferences::Load()
         return;
     }
     for (const auto& [key, value] : json.items()) {
-        if (value.is_number_integer() && value.get<long long>() >= std::numeric_limits<int>::min() &&
-            value.get<long long>() <= std::numeric_limits<int>::max()) {
-            _values[key] = value.get<int>();
+        if (value.is_number_integer()) {
+            if (std::optional<int> number = AsInt(value)) {
+                _values[key] = *number;
+            } else {
+                Console::LogWarning("preferences file " + _file.string() + ": value of \"" + key + "\" (" +
+                                    value.dump() + ") does not fit a 32-bit integer and is ignored");
+            }
         } else if (value.is_string()) {
             _values[key] = value.get<std::string>();
         } else {

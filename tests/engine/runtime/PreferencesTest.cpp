@@ -117,6 +117,28 @@ TEST(Preferences, ValueOfAnUnexpectedTypeIsSkippedNotTheWholeFile)
     EXPECT_FALSE(prefs.HasKey("d"));
 }
 
+TEST(Preferences, IntegersOutsideThe32BitRangeAreIgnoredWithAWarningThatSaysSo)
+{
+    TestCommon::ConsoleCapture console;
+    TestCommon::TempDir dir;
+    std::ofstream(dir / "prefs.json") << R"({"max": 2147483647, "min": -2147483648, "above": 2147483648,
+        "below": -2147483649, "huge": 18446744073709551615, "negativeHuge": -9223372036854775808})";
+    Preferences prefs(dir / "prefs.json");
+    EXPECT_EQ(prefs.GetInt("max"), 2147483647);
+    EXPECT_EQ(prefs.GetInt("min"), -2147483647 - 1);
+    auto warnings = console.Texts(Engine::LogType::Warning);
+    EXPECT_EQ(warnings.size(), 4u);
+    for (const char* key : {"above", "below", "huge", "negativeHuge"}) {
+        EXPECT_FALSE(prefs.HasKey(key)) << key << " reads as " << prefs.GetInt(key);
+        bool named = false;
+        for (const std::string& warning : warnings) {
+            named = named || (warning.find("\"" + std::string(key) + "\"") != std::string::npos &&
+                              warning.find("does not fit a 32-bit integer") != std::string::npos);
+        }
+        EXPECT_TRUE(named) << key;
+    }
+}
+
 // A child saves large, self-checking contents in a loop and is killed at varying moments; whatever is on
 // disk afterwards must be one complete save.
 TEST(Preferences, SaveKilledMidwayLeavesTheOldOrTheNewContentNeverATornFile)
