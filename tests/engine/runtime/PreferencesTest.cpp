@@ -130,9 +130,11 @@ TEST(Preferences, IntegersOutsideThe32BitRangeAreIgnoredWithAWarningThatSaysSo)
     EXPECT_EQ(warnings.size(), 4u);
     for (const char* key : {"above", "below", "huge", "negativeHuge"}) {
         EXPECT_FALSE(prefs.HasKey(key)) << key << " reads as " << prefs.GetInt(key);
+        std::string quoted = "\"";
+        quoted.append(key).append("\"");
         bool named = false;
         for (const std::string& warning : warnings) {
-            named = named || (warning.find("\"" + std::string(key) + "\"") != std::string::npos &&
+            named = named || (warning.find(quoted) != std::string::npos &&
                               warning.find("does not fit a 32-bit integer") != std::string::npos);
         }
         EXPECT_TRUE(named) << key;
