@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <signal.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,21 @@ constexpr int kUsageExitCode = 2;
 std::atomic<bool> g_stopRequested{false};
 
 void OnStopSignal(int) { g_stopRequested = true; }
+
+/// From here on SIGINT and SIGTERM ask the frame loop to stop, so that the run ends as a quit does (shutdown,
+/// screenshot, exit code). Before the loop nothing reads the flag, so start-up keeps the default action and a
+/// signal ends a start-up that is stuck. The handler is reset after it ran once: a second signal ends a run
+/// whose loop no longer gets round to the flag.
+void StopOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (int number : {SIGINT, SIGTERM}) {
+        ::sigaction(number, &action, nullptr);
+    }
+}
 
 std::vector<std::filesystem::path> AssetRoots()
 {
@@ -174,9 +190,6 @@ int RunGame(const GameOptions& options)
     settings.seed = options.seed;
     Engine::Runtime runtime(settings);
 
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-
     AddPlatform(runtime, options, script && script->TakesShots());
     RegisterGameComponents(runtime);
     RegisterGameScenes(runtime);
@@ -189,6 +202,7 @@ int RunGame(const GameOptions& options)
     }
 
     LoadScene(runtime, *startScene);
+    StopOnSignals();
     int lastFrame = -1;
     ScriptRunner* runner = script ? &*script : nullptr;
     if (options.frames) {

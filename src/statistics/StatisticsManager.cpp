@@ -45,6 +45,12 @@ std::optional<std::int64_t> ParseSeconds(std::string_view text)
 
 std::int32_t Plus1(std::int32_t value) { return static_cast<std::int32_t>(static_cast<std::int64_t>(value) + 1); }
 
+/// A count that is stored and grows by one each time stays at the largest value instead of turning negative.
+std::int32_t CountOneMore(std::int32_t count)
+{
+    return count == std::numeric_limits<std::int32_t>::max() ? count : count + 1;
+}
+
 template <class Call>
 void Guarded(const char* what, Call&& call)
 {
@@ -198,7 +204,7 @@ void StatisticsManager::PreSessionStart()
             RegDateKey, stored.substr(0, 64), seconds));
     }
 
-    _visits = Plus1(prefs.GetInt(VisitsKey, 0));
+    _visits = CountOneMore(prefs.GetInt(VisitsKey, 0));
     prefs.SetInt(VisitsKey, _visits);
     prefs.Save();
 }

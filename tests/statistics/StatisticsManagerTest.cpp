@@ -264,6 +264,23 @@ TEST_F(StatisticsManagerTest, ADamagedRegistrationDateIsReplacedByNow)
     }
 }
 
+TEST_F(StatisticsManagerTest, TheVisitCountStopsAtItsLargestValue)
+{
+    StartRun();
+    for (int run = 0; run < 2; ++run) {
+        if (run == 0) {
+            Prefs().SetInt("VisitsKey", 2147483646);
+            Prefs().Save();
+        }
+        connection->requests.clear();
+        StatisticsManager& m = StartRun();
+        EXPECT_EQ(Prefs().GetInt("VisitsKey"), 2147483647) << "run " << run;
+        EXPECT_EQ(m.Visits(), 2147483647) << "run " << run;
+        ASSERT_EQ(Types(), std::vector<std::string>{"session_start"});
+        EXPECT_EQ(Events()[0]["session_id/ui64"], 2147483647) << "run " << run;
+    }
+}
+
 TEST_F(StatisticsManagerTest, StoredValuesWithBlanksAndSignsAreRead)
 {
     StartRun();

@@ -2,6 +2,7 @@
 
 #include "engine/animation/AnimationComponents.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/FrameImage.hpp"
 #include "engine/render/Window.hpp"
 #include "engine/runtime/ObjectTemplate.hpp"
 #include "engine/runtime/Runtime.hpp"
@@ -57,6 +58,14 @@ T& ComponentOf(Engine::ObjectRef& object, const std::string& templateName, const
         throw LevelToolError(fmt::format("template \"{}\" has no {}", templateName, type));
     }
     return *component;
+}
+
+void WritePng(const Engine::Render::FrameImage& picture, const std::filesystem::path& out)
+{
+    std::string error;
+    if (!picture.SavePng(out, &error)) {
+        throw OutputError(fmt::format("cannot write {}: {}", out.string(), error));
+    }
 }
 
 } // namespace
@@ -185,9 +194,11 @@ void LevelRenderer::RenderLevel(const LevelData& data, const LevelConfig& level,
 {
     Open(_settings.Width, _settings.Height);
     Build(data, level, lines, "");
-    if (!Engine::UI::SaveScreenshot(*_runtime, out)) {
-        throw LevelToolError(fmt::format("cannot write {}", out.string()));
+    const std::optional<Engine::Render::FrameImage> frame = _runtime->GetSystem<Engine::Render::Window>()->LastFrame();
+    if (!frame) {
+        throw LevelToolError("the renderer gave no frame");
     }
+    WritePng(*frame, out);
     Clear();
 }
 
@@ -220,10 +231,7 @@ void LevelRenderer::RenderSheet(const LevelData& data, const std::filesystem::pa
         }
         Clear();
     }
-    std::string error;
-    if (!sheet.SavePng(out, &error)) {
-        throw LevelToolError(fmt::format("cannot write {}: {}", out.string(), error));
-    }
+    WritePng(sheet, out);
 }
 
 } // namespace LevelTool

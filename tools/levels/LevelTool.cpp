@@ -290,6 +290,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         } else {
             code = RunCommand(Parse(args, settings), out, err);
         }
+    } catch (const OutputError& error) {
+        err << "fenceline-levels: " << error.what() << '\n';
+        code = 1;
     } catch (const LevelToolError& error) {
         err << "fenceline-levels: " << error.what() << '\n';
         if (std::string(error.what()).find("command") != std::string::npos) {

@@ -59,6 +59,9 @@ Window::Window(Runtime& runtime, WindowSettings settings) : _runtime(runtime), _
         // Headless runs must never reach for a display, whatever the environment says.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
     }
+    // What a signal does is the program's choice: the game's frame loop stops on its own flag, and until it runs
+    // a signal ends the process. SDL's handlers would turn SIGTERM into a quit event nobody reads yet.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (_settings.headless) {
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // the choice is made; a later window may use a real display

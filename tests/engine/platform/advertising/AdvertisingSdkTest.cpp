@@ -1,5 +1,6 @@
 #include "engine/platform/advertising/AdvertisingSdk.hpp"
 
+#include "common/ChildProcess.hpp"
 #include "common/ConsoleCapture.hpp"
 #include "common/TempDir.hpp"
 #include "engine/runtime/GameObject.hpp"
@@ -9,6 +10,8 @@
 #include "engine/ui/Label.hpp"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 
 namespace {
@@ -231,6 +234,30 @@ TEST_F(SdkFixture, TheAdvertiserIdentifierIsKeptPerInstallation)
     TestCommon::TempDir other;
     AdvertisingSdk elsewhere(*runtime, {.dataDir = other.Path()});
     EXPECT_NE(elsewhere.AdvertiserIdentifier(), id);
+}
+
+TEST_F(SdkFixture, AFifoInPlaceOfTheIdentifierFileIsNotWaitedOn)
+{
+    ASSERT_EQ(mkfifo((data / "advertiser-id").c_str(), 0666), 0);
+    TestCommon::ChildOutcome outcome = TestCommon::RunInChild(
+        [&] {
+            Engine::Runtime child(Engine::RuntimeSettings{.dataDir = data.Path()});
+            AdvertisingSdk own(child, {.dataDir = data.Path()});
+            std::string id = own.AdvertiserIdentifier();
+            auto warnings = console.Texts(Engine::LogType::Warning);
+            return id + "\n" + (warnings.empty() ? std::string() : warnings[0]);
+        },
+        {.seconds = 5});
+    ASSERT_TRUE(outcome.finished) << outcome.failure;
+    std::string id = outcome.output.substr(0, outcome.output.find('\n'));
+    EXPECT_TRUE(IsVersion4Identifier(id)) << id;
+    EXPECT_NE(outcome.output.find("advertiser identifier in " + (data / "advertiser-id").string() +
+                                  " cannot be read (it is a FIFO"),
+              std::string::npos)
+        << outcome.output;
+    struct stat info {};
+    ASSERT_EQ(stat((data / "advertiser-id").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "left in place";
 }
 
 TEST_F(SdkFixture, OfAddsOneSdkToARuntime)
