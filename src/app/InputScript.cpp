@@ -1,6 +1,7 @@
 #include "app/InputScript.hpp"
 
 #include "engine/render/Window.hpp"
+#include "engine/runtime/WholeFile.hpp"
 
 #include <fmt/format.h>
 
@@ -285,23 +286,19 @@ InputScriptResult ParseInputScript(std::string_view text, const std::string& nam
 
 InputScriptResult ReadInputScript(const std::filesystem::path& file)
 {
+    // Scripts are typed by hand; a few megabytes is far beyond any real one.
+    constexpr std::size_t kMaxScriptBytes = 8u << 20;
     InputScriptResult result;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
-        result.error = fmt::format("input script {} cannot be read: {}", file.string(),
-                                   std::filesystem::exists(file, error) ? "it is not a file" : "there is no such file");
-        return result;
+    Engine::WholeFileRead read = Engine::ReadWholeFile(file, kMaxScriptBytes);
+    switch (read.outcome) {
+    case Engine::WholeFileRead::Outcome::Read:
+        return ParseInputScript(read.bytes, file.string());
+    case Engine::WholeFileRead::Outcome::Missing:
+        result.error = fmt::format("input script {} cannot be read: there is no such file", file.string());
+        break;
+    case Engine::WholeFileRead::Outcome::Refused:
+        result.error = fmt::format("input script {} cannot be read: {}", file.string(), read.error);
+        break;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open()) {
-        result.error = fmt::format("input script {} cannot be read: {}", file.string(), std::strerror(errno));
-        return result;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        result.error = fmt::format("input script {} cannot be read: {}", file.string(), std::strerror(errno));
-        return result;
-    }
-    return ParseInputScript(text.str(), file.string());
+    return result;
 }

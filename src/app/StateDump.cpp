@@ -1,6 +1,7 @@
 #include "app/StateDump.hpp"
 
 #include "app/UiElements.hpp"
+#include "engine/runtime/WholeFile.hpp"
 #include "engine/runtime/Console.hpp"
 #include "engine/runtime/Runtime.hpp"
 #include "engine/runtime/StateReporter.hpp"
@@ -78,29 +79,10 @@ bool WriteStateDump(Engine::Runtime& runtime, int frame, const std::filesystem::
     // Texts from damaged files need not be UTF-8; they are written with replacement characters, not refused.
     std::string text =
         MakeStateDump(runtime, frame).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-    std::filesystem::path temporary = file;
-    temporary += ".tmp" + std::to_string(::getpid());
-    auto fail = [&](const std::string& why) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        Engine::Console::LogError("state dump " + file.string() + " not written: " + why);
+    std::string error;
+    if (!Engine::WriteWholeFile(file, text, error)) {
+        Engine::Console::LogError("state dump " + file.string() + " not written: " + error);
         return false;
-    };
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.is_open()) {
-            return fail(std::strerror(errno));
-        }
-        out << text;
-        out.close();
-        if (!out) {
-            return fail("the disk refused the data");
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, file, error);
-    if (error) {
-        return fail(error.message());
     }
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 namespace {
@@ -159,7 +161,13 @@ TEST(InputScript, AFileThatCannotBeReadIsRefusedByName)
 
     InputScriptResult folder = ReadInputScript(dir.Path());
     EXPECT_FALSE(folder.script.has_value());
-    EXPECT_NE(folder.error.find("it is not a file"), std::string::npos) << folder.error;
+    EXPECT_NE(folder.error.find("not a file"), std::string::npos) << folder.error;
+
+    // A FIFO is refused at once instead of waiting for a writer that never comes.
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    InputScriptResult pipe = ReadInputScript(dir / "pipe");
+    EXPECT_FALSE(pipe.script.has_value());
+    EXPECT_NE(pipe.error.find("cannot be read"), std::string::npos) << pipe.error;
 
     std::filesystem::create_directories(dir / "shots");
     std::ofstream(dir / "good.txt") << "@2 shot " << (dir / "shots" / "a.png").string() << "\n@3 quit\n";
