@@ -151,7 +151,10 @@ void SystemState::PerformAndCollect()
     int running = 0;
     const CURLMcode performed = curl_multi_perform(multi, &running);
     if (performed != CURLM_OK) {
-        throw std::runtime_error(std::string("Web request transfer failed: ") + curl_multi_strerror(performed));
+        // The transfer set cannot go on, but the facility must: what was in flight fails (once, with the
+        // reason) and later requests start afresh.
+        FailAll(std::string("Web request transfer failed: ") + curl_multi_strerror(performed));
+        return;
     }
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
@@ -165,10 +168,35 @@ void SystemState::PerformAndCollect()
         if (it == inFlight.end()) {
             continue;
         }
+        curl_multi_remove_handle(multi, easy);
+        bool goesOn = false;
+        try {
+            goesOn = it->second->Complete(static_cast<int>(code));
+        } catch (const std::exception& error) {
+            it->second->Finish(WebRequestResult::ConnectionError, 0,
+                               std::string("Web request could not go on: ") + error.what());
+        }
+        if (goesOn) {
+            // A redirect that may be followed: the same transfer goes on to its next hop.
+            const CURLMcode added = curl_multi_add_handle(multi, easy);
+            if (added == CURLM_OK) {
+                continue;
+            }
+            it->second->Finish(WebRequestResult::ConnectionError, 0, curl_multi_strerror(added));
+        }
         std::shared_ptr<WebRequest> request = std::move(it->second);
         inFlight.erase(it);
+        finished.push_back(std::move(request));
+    }
+}
+
+void SystemState::FailAll(const std::string& reason)
+{
+    auto failed = std::move(inFlight);
+    inFlight.clear();
+    for (auto& [easy, request] : failed) {
         curl_multi_remove_handle(multi, easy);
-        request->Finish(static_cast<int>(code));
+        request->Finish(WebRequestResult::ConnectionError, 0, reason);
         finished.push_back(std::move(request));
     }
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,10 +22,13 @@ struct WebRequestSystemSettings {
     /// Bounds for requests whose own timeout is 0; a request's own timeout also caps the connect phase.
     int DefaultConnectTimeoutSeconds = 10;
     int DefaultTotalTimeoutSeconds = 120;
+    /// Redirects are followed only where DecideRedirect allows, and never more than this many in a row.
     long MaxRedirects = 10;
     /// A PEM file of trust anchors used instead of the system's. Certificates and host names are always
     /// verified; this only changes whom the facility trusts.
     std::string CaCertificatesPath;
+    /// The body limit of requests that set none of their own (WebRequest::MaxResponseBytes).
+    std::uint64_t DefaultMaxResponseBytes = 16 * 1024 * 1024;
 };
 
 /// The engine's web request facility: every transfer of the process shares one set of reusable connections

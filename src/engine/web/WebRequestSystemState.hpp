@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -46,7 +47,10 @@ struct SystemState {
     void Start(const std::shared_ptr<WebRequest>& request);
     /// Takes an in-flight request off the transfer set and queues its completion.
     void Cancel(WebRequest& request);
+    /// Advances the transfers; finished requests (and, when curl itself fails, every one in flight) move
+    /// to `finished`. Never throws for a transfer's sake.
     void PerformAndCollect();
+    void FailAll(const std::string& reason);
     void CompleteFinished();
     void DropAll(const char* reason);
 
