@@ -10,7 +10,7 @@ namespace Sink {
 /// and an idle connection is closed after a while. cpp-httplib on its own bounds only each single read, so a
 /// client sending a byte every few seconds holds a worker for ever, and a handful of such clients hold them
 /// all; and it reads a body of any announced length into memory. A request refused for its size, or one that
-/// could not be read, ends its connection.
+/// could not be read, ends its connection. The server keeps the pre-routing handler and the logger for this.
 class GuardedHttpServer : public httplib::Server {
 public:
     explicit GuardedHttpServer(ConnectionLimits limits);
