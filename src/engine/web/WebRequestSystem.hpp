@@ -34,6 +34,8 @@ struct WebRequestSystemSettings {
 /// The engine's web request facility: every transfer of the process shares one set of reusable connections
 /// and advances only when Poll runs. The game owns one instance, added to its runtime as a system: each
 /// frame begins with a Poll and the runtime's shutdown runs Shutdown. Tests make their own instances.
+/// The trusted certificates are read once, on a thread of their own, as the facility is made; a request sent
+/// before they are read starts in the first Poll after.
 class WebRequestSystem : public RuntimeSystem {
 public:
     /// Shutdown never waits longer than this, whatever the caller asks.
