@@ -75,7 +75,7 @@ TEST_P(WebRequestOversizeTest, FailsTheRequestWithoutHoldingMoreThanTheLimit)
     const std::uint64_t limit = param.requestLimit > 0 ? param.requestLimit : FacilityLimit;
     auto operation = request->SendWebRequest();
 
-    ASSERT_TRUE(PumpUntil(web, [&] { return operation->IsDone(); }, {}, 150));
+    ASSERT_TRUE(PumpUntil(web, [&] { return operation->IsDone(); }));
     EXPECT_EQ(request->Result(), WebRequestResult::ConnectionError);
     EXPECT_NE(request->Error().find(param.errorPart), std::string::npos) << request->Error();
     EXPECT_NE(request->Error().find(std::to_string(limit)), std::string::npos) << request->Error();
@@ -108,7 +108,7 @@ TEST(WebRequestHeaderLimitTest, EndlessHeadersFailTheRequest)
     WebRequestSystem web;
     auto request = web.Get(server.Url("/"));
     auto operation = request->SendWebRequest();
-    ASSERT_TRUE(PumpUntil(web, [&] { return operation->IsDone(); }, {}, 150));
+    ASSERT_TRUE(PumpUntil(web, [&] { return operation->IsDone(); }));
     EXPECT_EQ(request->Result(), WebRequestResult::ConnectionError);
     EXPECT_NE(request->Error().find("headers"), std::string::npos) << request->Error();
     std::size_t held = 0;
