@@ -24,8 +24,16 @@ InputScriptWriter& InputScriptWriter::Command(const std::string& command)
 }
 
 InputScriptWriter& InputScriptWriter::Press(std::string_view path) { return Command("press " + std::string(path)); }
-InputScriptWriter& InputScriptWriter::Shot(const std::filesystem::path& file) { return Command("shot " + file.string()); }
-InputScriptWriter& InputScriptWriter::Dump(const std::filesystem::path& file) { return Command("dump " + file.string()); }
+InputScriptWriter& InputScriptWriter::Shot(const std::filesystem::path& file)
+{
+    return Command("shot " + file.string());
+}
+
+InputScriptWriter& InputScriptWriter::Dump(const std::filesystem::path& file)
+{
+    return Command("dump " + file.string());
+}
+
 InputScriptWriter& InputScriptWriter::Quit() { return Command("quit"); }
 
 int InputScriptWriter::Line(const GridLine& line, int moveFrames)

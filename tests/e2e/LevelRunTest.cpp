@@ -58,11 +58,11 @@ constexpr std::string_view AdvertClose = "AdvertCard/Close";
 
 // Frames at the scripted 1/60 s step.
 constexpr int kSecond = 60;
-constexpr int kFade = kSecond;               // a tutorial step fades in and out in 1 s each
-constexpr int kVictoryDelay = 2 * kSecond;   // from the winning line to the victory screen
-constexpr int kDefeatDelay = 3 * kSecond;    // from the last line to the defeat screen
-constexpr int kBarAnimation = kSecond;       // the victory screen's chapter bar
-constexpr int kAdvertCountdown = 3 * kSecond; // until the advert card offers its close control
+constexpr int kFade = kSecond;                 // a tutorial step fades in and out in 1 s each
+constexpr int kVictoryDelay = 2 * kSecond;     // from the winning line to the victory screen
+constexpr int kDefeatDelay = 3 * kSecond;      // from the last line to the defeat screen
+constexpr int kBarAnimation = kSecond;         // the victory screen's chapter bar
+constexpr int kAdvertCountdown = 3 * kSecond;  // until the advert card offers its close control
 // A screen counted as opening on its frame may open this many frames either side (the waits add float steps).
 constexpr int kSlack = 3;
 
@@ -96,7 +96,8 @@ nlohmann::json LinesJson(const std::vector<GridLine>& lines)
 bool AnyPairHasPath(const nlohmann::json& level)
 {
     const nlohmann::json& pairs = level.at("pairs");
-    return std::any_of(pairs.begin(), pairs.end(), [](const nlohmann::json& pair) { return pair.at("hasPath").get<bool>(); });
+    return std::any_of(pairs.begin(), pairs.end(),
+                       [](const nlohmann::json& pair) { return pair.at("hasPath").get<bool>(); });
 }
 
 /// Whether the path checker holds a pair with this unit (it learns of hidden units when their bushes open).
@@ -562,7 +563,8 @@ TEST_F(LevelRun, TheSinkProgramSeesEveryLevelStartCompletionAndReplay)
     }
     std::vector<std::string> expectedLog;
     for (const Progression& p : expected) {
-        expectedLog.push_back(p.reason + " playingLevelId: " + std::to_string(p.playingLevelId - 1) + " name " + p.name);
+        expectedLog.push_back(p.reason + " playingLevelId: " + std::to_string(p.playingLevelId - 1) + " name " +
+                              p.name);
     }
     EXPECT_EQ(logged, expectedLog);
 }
