@@ -1,6 +1,7 @@
 #include "engine/runtime/Preferences.hpp"
 
 #include "engine/runtime/Console.hpp"
+#include "engine/runtime/JsonRecord.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -165,9 +166,16 @@ void Preferences::Load()
     std::ifstream in(_file, std::ios::binary);
     std::ostringstream buffer;
     buffer << in.rdbuf();
-    nlohmann::json json = nlohmann::json::parse(buffer.str(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-        SetAside(json.is_discarded() ? "not valid JSON" : "not a JSON object");
+    nlohmann::json json;
+    try {
+        json = Json::Parse(buffer.str(), _file.string());
+    } catch (const Json::JsonError& damage) {
+        // The message starts with the file's name, which the warning states already.
+        SetAside(std::string(damage.what()).substr(_file.string().size() + 2));
+        return;
+    }
+    if (!json.is_object()) {
+        SetAside("not a JSON object");
         return;
     }
     for (const auto& [key, value] : json.items()) {
