@@ -9,15 +9,6 @@
 
 #include <cmath>
 
-namespace {
-
-// A fifth of a grid step: shorter sections only multiply the objects of a wall (one instance each).
-constexpr float kShortestSection = 0.05f;
-// Far more than the board's longest wall needs at the shortest sections.
-constexpr int kMostSections = 512;
-
-} // namespace
-
 void StaticObstacle::Deserialize(const Engine::TemplateFields& fields)
 {
     _obstacleSection = fields.ComponentAt<StaticObstacleSection>("_obstacleSection");

@@ -15,6 +15,11 @@
 /// reported and the default kept).
 class StaticObstacle : public Engine::Component {
 public:
+    /// A fifth of a grid step: shorter sections would only multiply a wall's objects (one instance each).
+    static constexpr float kShortestSection = 0.05f;
+    /// Far more than the board's longest wall needs at the shortest sections.
+    static constexpr int kMostSections = 512;
+
     void Deserialize(const Engine::TemplateFields& fields) override;
 
     /// Places the wall at its start point and lays ceil(length / _sectionLength) sections from start to end
