@@ -30,16 +30,32 @@ std::string_view Trim(std::string_view v)
     return v;
 }
 
-// The attributes of the document's first <svg> element; nullopt when there is none or its quoting is broken.
+// Where the document's svg elements start, found as the rasteriser finds elements: "<!" and "<?" run to
+// the next ">" (so an svg inside a comment is none), every other "<" opens a tag.
+std::vector<std::size_t> SvgElements(std::string_view svg)
+{
+    std::vector<std::size_t> starts;
+    for (std::size_t at = svg.find('<'); at != std::string_view::npos; at = svg.find('<', at + 1)) {
+        if (at + 1 < svg.size() && (svg[at + 1] == '!' || svg[at + 1] == '?')) {
+            at = svg.find('>', at);
+            if (at == std::string_view::npos) {
+                break;
+            }
+        } else if (svg.substr(at + 1, 3) == "svg" && (at + 4 >= svg.size() || !IsNameChar(svg[at + 4]))) {
+            starts.push_back(at);
+        }
+    }
+    return starts;
+}
+
+// The attributes of the document's first svg element; nullopt when there is none or its quoting is broken.
 std::optional<Attributes> RootAttributes(std::string_view svg)
 {
-    std::size_t root = svg.find("<svg");
-    while (root != std::string_view::npos && root + 4 < svg.size() && IsNameChar(svg[root + 4])) {
-        root = svg.find("<svg", root + 4);
-    }
-    if (root == std::string_view::npos) {
+    const std::vector<std::size_t> elements = SvgElements(svg);
+    if (elements.empty()) {
         return std::nullopt;
     }
+    const std::size_t root = elements.front();
     const std::size_t end = svg.find('>', root);
     if (end == std::string_view::npos) {
         return std::nullopt;
@@ -253,7 +269,10 @@ std::optional<std::pair<double, double>> SvgDocumentSize(std::string_view svg)
         width = width == 0 ? box->first : width;
         height = height == 0 ? box->second : height;
     }
-    if (!(width > 0) || !(height > 0)) {
+    // As floats, which the rasteriser reads: a size that is 0 there leaves it to the shapes. (Above 1 the
+    // value is positive as a float too, and may be too large to cast.)
+    auto positive = [](double v) { return v > 1 || (v > 0 && static_cast<float>(v) > 0); };
+    if (!positive(width) || !positive(height)) {
         return std::nullopt;
     }
     return std::pair(width, height);
@@ -292,6 +311,13 @@ PictureFile InspectPicture(std::string bytes, bool svg)
         if (file.svgTags > PictureLimits::kMaxSvgTags) {
             file.problem = fmt::format("the document has {} tags, more than the {} a picture may have", file.svgTags,
                                        PictureLimits::kMaxSvgTags);
+            return file;
+        }
+        // The rasteriser takes its size from the last svg element and draws no nested viewport, so only
+        // documents of one are ours.
+        if (const std::size_t elements = SvgElements(file.bytes).size(); elements != 1) {
+            file.problem = elements == 0 ? "the file is not an SVG document"
+                                         : fmt::format("the document has {} svg elements; a picture has one", elements);
             return file;
         }
         if (auto whole = SvgWholePixelSize(file.bytes)) {

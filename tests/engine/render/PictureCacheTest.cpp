@@ -151,6 +151,13 @@ TEST(PictureCache, PicturesBeyondTheLimitsAreRefusedBeforeDecodingAndReportedOnc
          "it declares 96 x 4800 pixels"},
         {"shapes.svg", "<svg " + kSvgNs + " width=\"30\"><rect width=\"5\" height=\"90000\"/></svg>",
          "the document states no size"},
+        // Inner svg elements once had the rasteriser follow their size: as wide as drawn, 30000 times as tall.
+        {"nested.svg", "<svg " + kSvgNs + " width=\"100\" height=\"100\"><svg width=\"1\" height=\"30000\"/></svg>",
+         "the document has 2 svg elements; a picture has one"},
+        // The rasteriser skips the commented one, finds no size and keeps its parsed document for ever.
+        {"commented.svg", "<!-- <svg width=\"10\" height=\"10\"> --><svg " + kSvgNs + "></svg>",
+         "the document states no size"},
+        {"text.svg", "this is not a picture", "the file is not an SVG document"},
         {"ems.svg", "<svg " + kSvgNs + " width=\"2em\" height=\"2em\"><rect width=\"5\" height=\"5\"/></svg>",
          "the document states no size"},
         {"tags.svg", "<svg " + kSvgNs + " width=\"64\" height=\"64\">" + Repeat("<g/>", 2000) + "</svg>",
@@ -226,18 +233,9 @@ std::int64_t RasterPixelsWhenDrawn(const std::string& svg, float scale)
     return scene.Window().Pictures().RasterPixels();
 }
 
-TEST(PictureCache, RastersStayWithinWhatTheRootStatesAndShrinkForDocumentsOfManyShapes)
+TEST(PictureCache, DocumentsOfManyShapesAreRasterisedSmaller)
 {
     const std::string square = "<svg " + kSvgNs + " width=\"100\" height=\"100\">";
-    const std::int64_t plain = RasterPixelsWhenDrawn(square + "<rect width=\"100\" height=\"100\"/></svg>", 1);
-    ASSERT_GT(plain, 0);
-    // An inner svg element claiming another size once made the rasteriser follow it: as wide as drawn, 30000
-    // times as tall. Now it is fitted into the raster the root's size asks for.
-    const std::int64_t nested =
-        RasterPixelsWhenDrawn(square + "<svg width=\"1\" height=\"30000\"/><rect width=\"9\" height=\"9\"/></svg>", 1);
-    EXPECT_GT(nested, 0) << "drawn";
-    EXPECT_LE(nested, plain);
-
     const std::string many = square + Repeat("<rect width=\"1\" height=\"1\"/>", 1000) + "</svg>";
     const std::int64_t few = RasterPixelsWhenDrawn(square + "<rect width=\"1\" height=\"1\"/></svg>", 20);
     EXPECT_GT(few, 1500 * 1500) << "drawn about 1900 pixels wide";
