@@ -5,6 +5,9 @@
 //
 // Cold: a fresh game that has only been through the preload scene and the lobby, so every picture of the
 // level is read and rasterised for the first time. Warm: the same level entered again from the lobby.
+// Either way the player has spent a fifth of a second in the lobby, its frames paced as the game's loop paces
+// them: entered straight after the burst of building the game, on a shared machine, the figure would
+// mostly tell how long the scheduler made that burst wait for other work, not what the scene costs.
 
 #include "app/scenes/GameLogic.hpp"
 #include "app/scenes/ScenesEnum.hpp"
@@ -32,6 +35,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kLobbyFrames = 12;
 
 template <class Record>
 Record LoadConfig(Engine::Runtime& runtime, const char* name)
@@ -124,6 +128,7 @@ void BM_LevelScene_FirstFrameCold(benchmark::State& state, const std::string& le
             state.PauseTiming();
             world.reset();
             world = std::make_unique<LevelWorld>(levelId);
+            world->PacedFrames(kLobbyFrames);
             state.ResumeTiming();
             frames.push_back(LoadAndDraw(*world));
         }
@@ -143,7 +148,7 @@ void BM_LevelScene_FirstFrameWarm(benchmark::State& state, const std::string& le
         for (auto _ : state) {
             state.PauseTiming();
             LoadScene(world.Runtime(), ScenesEnum::LobbyScene);
-            world.Frame();
+            world.PacedFrames(kLobbyFrames);
             state.ResumeTiming();
             frames.push_back(LoadAndDraw(world));
         }
@@ -187,5 +192,5 @@ void RegisterFirstFrameBenchmarks(const BusiestLevel& level)
     benchmark::RegisterBenchmark(("BM_LevelScene_FirstFrameWarm" + suffix).c_str(), BM_LevelScene_FirstFrameWarm,
                                  level.levelId)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(20);
+        ->Iterations(15);
 }

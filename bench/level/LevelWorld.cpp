@@ -22,9 +22,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -137,6 +139,18 @@ void LevelWorld::PlayLevel()
 }
 
 void LevelWorld::Frame() { _runtime->Step(kFrame); }
+
+void LevelWorld::PacedFrames(int count)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
+    auto next = Clock::now() + period;
+    for (int i = 0; i < count; ++i) {
+        Frame();
+        std::this_thread::sleep_until(next);
+        next += period;
+    }
+}
 
 GameLogic& LevelWorld::Logic()
 {

@@ -46,6 +46,8 @@ public:
     /// level's opening (counter, music) has settled. Raises std::runtime_error when the board never comes.
     void PlayLevel();
     void Frame();
+    /// Frames paced to real time as the game's loop paces them: each one waits for the next 1/60 s.
+    void PacedFrames(int count);
     /// The level scene's controller; raises std::runtime_error outside the level scene.
     GameLogic& Logic();
     /// The object at `path` from the level scene's root, or nullptr.
