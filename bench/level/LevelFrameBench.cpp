@@ -1,9 +1,9 @@
 // Frames of the real level scene, headless at 540 x 960, with input through the input system as a finger
 // gives it.
 //
-// Drag: a graveyard level with three kept fences (a quarter of its board still open); a fourth line is being
-// drawn and the finger sweeps along a row of the open room one grid point a frame, so every frame moves the
-// line's end, walks the line again and lays its fence anew.
+// Drag: a graveyard level with three kept fences (one of its three rooms still open); a fourth line is being
+// drawn and the finger sweeps along a row of the open room one grid point a frame, so every frame the drawer
+// walks the line again from its start; the share of frames in which the line's end moved is reported.
 //
 // Defeat: another graveyard level whose four lines are all used on fences that shut no zombie off, so
 // three zombies walk to three humans; the defeat screen opens 3 s into the walk, while they still walk. The
@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ void BM_LevelScene_DragFrame(benchmark::State& state)
 {
     std::vector<double> frameMs;
     int keptAtEnd = -1;
+    int endMoved = 0;
     bool drawing = true;
     try {
         LevelWorld world(kDragLevel);
@@ -113,12 +115,18 @@ void BM_LevelScene_DragFrame(benchmark::State& state)
         world.Frame();
         const LinesDrawer* drawer = world.Runtime().FindObjectOfType<LinesDrawer>();
         std::size_t i = 0;
+        std::optional<GridPoint> lastEnd;
         for (auto _ : state) {
             const Engine::Render::ScreenPoint finger = sweep[i++ % sweep.size()];
             const double ms = TimedFrame(world, [&] { world.Input().InjectPointerMove(finger); });
             state.SetIterationTime(ms / 1000);
             frameMs.push_back(ms);
-            drawing = drawing && drawer != nullptr && drawer->IsDrawProcess();
+            const CrossLine* line = drawer != nullptr ? drawer->DrawProcessLine() : nullptr;
+            drawing = drawing && line != nullptr && drawer->IsDrawProcess();
+            if (line != nullptr) {
+                endMoved += lastEnd && !(*lastEnd == line->EndGridPoint()) ? 1 : 0;
+                lastEnd = line->EndGridPoint();
+            }
         }
         keptAtEnd = static_cast<int>(world.Logic().Lines().size());
         if (world.Logic().LevelResult() != GameLogic::Result::Playing) {
@@ -135,6 +143,7 @@ void BM_LevelScene_DragFrame(benchmark::State& state)
     state.counters["frame_median_ms"] = Median(frameMs);
     state.counters["frame_max_ms"] = Max(frameMs);
     state.counters["kept_lines"] = keptAtEnd;
+    state.counters["end_moved_share"] = frameMs.size() > 1 ? endMoved / static_cast<double>(frameMs.size() - 1) : 0;
 }
 BENCHMARK(BM_LevelScene_DragFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
 
