@@ -61,7 +61,7 @@ struct Line {
     GridPoint to;
 };
 
-/// Draws the lines and checks that each was kept and that the level still goes on.
+/// Draws the lines one after another and checks that each was kept.
 bool DrawKeptLines(LevelWorld& world, const std::vector<Line>& lines, std::string& error)
 {
     for (const Line& line : lines) {
