@@ -8,10 +8,13 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 namespace Engine::Render {
 
@@ -62,6 +65,77 @@ SurfacePtr RasterizeSvg(const std::string& svg, int width)
     return surface;
 }
 
+/// A whole number of pixels ("240" or "240px") in the attribute `name` of an element's tag text.
+std::optional<int> PixelAttribute(std::string_view tag, std::string_view name)
+{
+    for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+        // A whole attribute name: not the end of "stroke-width", say.
+        if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) {
+            continue;
+        }
+        std::size_t i = at + name.size();
+        auto skipSpaces = [&] {
+            while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) {
+                ++i;
+            }
+        };
+        skipSpaces();
+        if (i >= tag.size() || tag[i] != '=') {
+            continue;
+        }
+        ++i;
+        skipSpaces();
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) {
+            return std::nullopt;
+        }
+        const char quote = tag[i++];
+        int value = 0;
+        std::size_t digits = 0;
+        for (; i < tag.size() && std::isdigit(static_cast<unsigned char>(tag[i])) && digits < 6; ++i, ++digits) {
+            value = value * 10 + (tag[i] - '0');
+        }
+        if (tag.substr(i, 2) == "px") {
+            i += 2;
+        }
+        if (digits == 0 || value == 0 || i >= tag.size() || tag[i] != quote) {
+            return std::nullopt;  // units, fractions, percentages: the decoder's own business
+        }
+        return value;
+    }
+    return std::nullopt;
+}
+
+/// The size an SVG document declares on its root element in whole pixels, which is the size the decoder
+/// gives it; nullopt when it says it otherwise (then only the decoder can tell).
+std::optional<std::pair<int, int>> DeclaredSvgSize(const std::string& svg)
+{
+    std::size_t root = svg.find("<svg");
+    std::size_t end = root == std::string::npos ? root : svg.find('>', root);
+    if (end == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string_view tag(svg.data() + root, end - root);
+    std::optional<int> width = PixelAttribute(tag, "width");
+    std::optional<int> height = PixelAttribute(tag, "height");
+    if (!width || !height) {
+        return std::nullopt;
+    }
+    return std::pair{*width, *height};
+}
+
+/// The native size of an SVG document; nullopt when the decoder cannot read it. A declared size spares
+/// rasterising the whole picture at that size only to measure it (a full-screen background costs tens of
+/// milliseconds): the decoder then only reads the document, into a single pixel.
+std::optional<std::pair<int, int>> SvgNativeSize(const std::string& svg)
+{
+    std::optional<std::pair<int, int>> declared = DeclaredSvgSize(svg);
+    SurfacePtr probe = RasterizeSvg(svg, declared ? 1 : 0);
+    if (!probe) {
+        return std::nullopt;
+    }
+    return declared ? *declared : std::pair{probe->w, probe->h};
+}
+
 } // namespace
 
 PictureCache::PictureCache(const Resources& resources) : _resources(resources) {}
@@ -99,14 +173,14 @@ PictureCache::Entry& PictureCache::Load(const std::string& name)
     ++_decodes;
     if (entry.info.svg) {
         auto text = ReadFile(*path);
-        SurfacePtr native = text ? RasterizeSvg(*text, 0) : nullptr;
+        std::optional<std::pair<int, int>> native = text ? SvgNativeSize(*text) : std::nullopt;
         if (!native) {
             Console::LogError("picture \"" + name + "\" (" + path->string() + ") cannot be read: " + IMG_GetError());
             return entry;
         }
         entry.svgText = std::move(*text);
-        entry.info.width = native->w;
-        entry.info.height = native->h;
+        entry.info.width = native->first;
+        entry.info.height = native->second;
     } else {
         SurfacePtr surface(IMG_Load(path->string().c_str()));
         if (!surface) {
@@ -226,13 +300,15 @@ void PictureCache::Evict()
 
 std::optional<Vector2> PictureCache::ReadNativeSize(const std::filesystem::path& path)
 {
-    SurfacePtr surface;
     if (IsSvg(path)) {
         auto text = ReadFile(path);
-        surface = text ? RasterizeSvg(*text, 0) : nullptr;
-    } else {
-        surface.reset(IMG_Load(path.string().c_str()));
+        std::optional<std::pair<int, int>> native = text ? SvgNativeSize(*text) : std::nullopt;
+        if (!native) {
+            return std::nullopt;
+        }
+        return Vector2{static_cast<float>(native->first), static_cast<float>(native->second)};
     }
+    SurfacePtr surface(IMG_Load(path.string().c_str()));
     if (!surface) {
         return std::nullopt;
     }

@@ -49,4 +49,37 @@ TEST(PictureCache, NativeSizesComeFromTheDocumentOrTheImageAndMissingOnesAreNone
     EXPECT_FALSE(PictureNativeSize(windowless, "missing").has_value());
 }
 
+TEST(PictureCache, AnSvgsSizeIsTheOneItsDocumentDeclaresHoweverItIsWritten)
+{
+    struct Case {
+        const char* name;
+        const char* root;  // the document's root element
+        std::optional<Vector2> size;
+    };
+    const char* body = "<rect x=\"1\" y=\"1\" width=\"3\" height=\"2\" stroke-width=\"9\" fill=\"#ff0000\"/></svg>";
+    const std::vector<Case> cases = {
+        {"plain", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"150\">", Vector2{120, 150}},
+        {"pixels", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64px\" height=\"24px\">", Vector2{64, 24}},
+        {"spaced", "<svg\n  xmlns=\"http://www.w3.org/2000/svg\"\n  height = '40'\n  width = '30' viewBox=\"0 0 3 4\">",
+         Vector2{30, 40}},
+        {"viewbox", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 30 20\">", Vector2{30, 20}},
+        {"fraction", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10.6\" height=\"20.2\">", Vector2{11, 21}},  // the decoder rounds up
+        {"thinline", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"3\">", Vector2{400, 3}},
+        {"strokewidth", "<svg xmlns=\"http://www.w3.org/2000/svg\" stroke-width=\"7\" width=\"50\" height=\"5\">",
+         Vector2{50, 5}},
+    };
+    RenderTest::Scene scene;
+    for (const Case& c : cases) {
+        scene.WriteText(std::string("ui/") + c.name + ".svg", std::string(c.root) + body);
+    }
+    scene.Start();
+    PictureCache& cache = scene.Window().Pictures();
+    for (const Case& c : cases) {
+        EXPECT_EQ(cache.NativeSize(c.name), c.size) << c.name;
+        if (c.size) {
+            EXPECT_EQ(PictureCache::ReadNativeSize(scene.Assets() / "ui" / (std::string(c.name) + ".svg")), c.size) << c.name;
+        }
+    }
+}
+
 } // namespace
