@@ -97,7 +97,7 @@ void MainMenuLogic::OnCreated()
     const ChapterConfig* chapter = ChapterOf(CurLevelIdx(), *_remoteConfigsService);
     _soundsManager->PlayMusic(SoundType::LobbyMusic);
     if (chapter != nullptr && !chapter->LobbyBgSkinId.empty()) {
-        _background = GetRuntime().Instantiate(chapter->LobbyBgSkinId, _bgSkinRoot.Get());
+        GetRuntime().Instantiate(chapter->LobbyBgSkinId, _bgSkinRoot.Get());
     }
     UpdateTexts();
     _languageChanged = LocalizationManager::SubscribeChangeLanguage([this] { UpdateTexts(); });

@@ -57,5 +57,4 @@ private:
 
     Engine::SubscriptionSet _buttons;
     Engine::Subscription _languageChanged;
-    Engine::ObjectRef _background;
 };

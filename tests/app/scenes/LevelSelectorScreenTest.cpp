@@ -4,6 +4,7 @@
 #include "app/scenes/LevelSelectorScreen.hpp"
 #include "app/scenes/LevelsLineFromLevelsSelector.hpp"
 #include "app/scenes/MainMenuLogic.hpp"
+#include "engine/runtime/ObjectTemplate.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/InputSystem.hpp"
@@ -366,6 +367,21 @@ TEST(LevelSelector, StoredProgressBeyondTheLevelsReadsAsTheNearestLevel)
         EXPECT_EQ(PictureOf(*world, current), Pic(current > 8 ? 1 : 0, "LevelAvailableImage"));
         EXPECT_TRUE(Reacts(world->LevelButton(current)));
         EXPECT_EQ(world->Stored("CurLevelIdx"), stored) << "reading mends nothing in the store";
+    }
+}
+
+TEST(LevelSelector, ARowTemplateWithoutFourLevelsIsAClearError)
+{
+    LobbyWorld world({.chapters = {8, 8}});
+    for (const char* levels : {"[{}, {}, {}]", "3", "[{}, {}, {}, 4]"}) {
+        SCOPED_TRACE(levels);
+        Engine::ObjectTemplate row = Engine::ObjectTemplate::Parse(std::string(R"({"name": "Row", "components": [
+            {"type": "LevelsLineFromLevelsSelector", "_levels": )") + levels + "}]}", "ui/lobby/BadRow");
+        world.Runtime().Instantiate(row);
+        std::vector<std::string> problems = world.Problems();
+        ASSERT_FALSE(problems.empty());
+        EXPECT_NE(problems.back().find("ui/lobby/BadRow"), std::string::npos) << problems.back();
+        EXPECT_NE(problems.back().find("_levels"), std::string::npos) << problems.back();
     }
 }
 
