@@ -157,6 +157,8 @@ void Preferences::SetAside(const std::string& reason)
 
 void Preferences::Load()
 {
+    // A run killed in a save leaves its temporary file; without this, every such kill would add one.
+    RemoveStaleTemporaries(_file);
     WholeFileRead read = ReadWholeFile(_file, kMaxFileBytes);
     if (read.outcome == WholeFileRead::Outcome::Missing) {
         return;

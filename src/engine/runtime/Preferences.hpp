@@ -9,10 +9,11 @@ namespace Engine {
 
 /// Integer and text values by key, kept in one JSON file. Changes stay in memory until Save().
 /// Save is atomic (temporary file, fsync, rename, fsync of the folder): a process killed during a save
-/// leaves either the old or the new content. A damaged file (read, but not a JSON object) reads as empty; it
-/// is moved aside as "<file>.damaged" (numbered when that exists) and a console warning says so. A file that
-/// cannot be read (no permission, not a regular file, larger than a few MB) is a console error; it is left as
-/// it is, the values start empty, and Save refuses to write over it until a Reload reads it.
+/// leaves either the old or the new content, and the next load removes the temporary file it left. A damaged
+/// file (read, but not a JSON object) reads as empty; it is moved aside as "<file>.damaged" (numbered when
+/// that exists) and a console warning says so. A file that cannot be read (no permission, not a regular file,
+/// larger than a few MB) is a console error; it is left as it is, the values start empty, and Save refuses to
+/// write over it until a Reload reads it.
 class Preferences {
 public:
     using Value = std::variant<int, std::string>;

@@ -1,6 +1,8 @@
 #include "engine/runtime/WholeFile.hpp"
 
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -107,6 +109,29 @@ bool WriteInPlace(const std::filesystem::path& file, std::string_view bytes, std
     return ok;
 }
 
+/// The file a write of `file` replaces: the target of a link (a dangling one cannot be resolved, and the rename
+/// then replaces the link itself).
+std::filesystem::path WriteTarget(const std::filesystem::path& file)
+{
+    std::error_code ignored;
+    if (std::filesystem::is_symlink(file, ignored)) {
+        if (std::filesystem::path resolved = std::filesystem::canonical(file, ignored); !ignored) {
+            return resolved;
+        }
+    }
+    return file;
+}
+
+/// Named after the process, so that two processes saving the same file never share a temporary one.
+constexpr std::string_view kTemporaryMark = ".tmp";
+
+std::filesystem::path TemporaryOf(const std::filesystem::path& target, pid_t pid)
+{
+    std::filesystem::path temporary = target;
+    temporary += std::string(kTemporaryMark) + std::to_string(pid);
+    return temporary;
+}
+
 } // namespace
 
 WholeFileRead ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes)
@@ -172,17 +197,8 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, s
         }
         return WriteInPlace(file, bytes, error);
     }
-    std::filesystem::path target = file;
-    std::error_code ignored;
-    if (std::filesystem::is_symlink(file, ignored)) {
-        // A dangling link cannot be resolved; the rename then replaces the link itself.
-        if (std::filesystem::path resolved = std::filesystem::canonical(file, ignored); !ignored) {
-            target = resolved;
-        }
-    }
-    // Named after the process, so that two processes saving the same file never share a temporary one.
-    std::filesystem::path temporary = target;
-    temporary += ".tmp" + std::to_string(::getpid());
+    const std::filesystem::path target = WriteTarget(file);
+    const std::filesystem::path temporary = TemporaryOf(target, ::getpid());
     ::unlink(temporary.c_str());
     FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.Get() < 0) {
@@ -208,6 +224,34 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, s
     }
     SyncFolder(target.parent_path());
     return true;
+}
+
+void RemoveStaleTemporaries(const std::filesystem::path& file)
+{
+    const std::filesystem::path target = WriteTarget(file);
+    if (target.filename().empty()) {
+        return;
+    }
+    const std::string prefix = target.filename().string() + std::string(kTemporaryMark);
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) {
+            continue;
+        }
+        const char* digits = name.data() + prefix.size();
+        const char* last = name.data() + name.size();
+        pid_t pid = 0;
+        auto [stop, failure] = std::from_chars(digits, last, pid);
+        if (failure != std::errc() || stop != last || digits == last || pid <= 0) {
+            continue;  // not a name WriteWholeFile gives
+        }
+        // Only a process that no longer exists is certain not to be writing it.
+        if (::kill(pid, 0) != 0 && errno == ESRCH) {
+            ::unlink(it->path().c_str());
+        }
+    }
 }
 
 } // namespace Engine

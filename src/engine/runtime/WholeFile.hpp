@@ -30,4 +30,9 @@ WholeFileRead ReadWholeFile(const std::filesystem::path& file, std::size_t maxBy
 /// result is false.
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string& error);
 
+/// Removes the temporary files WriteWholeFile left beside `file` in processes that died in the middle of a
+/// write (killed, say), which nothing else would ever remove. One of a process still running stays: it may be
+/// writing it now. Failures are ignored; what stays is removed by a later call.
+void RemoveStaleTemporaries(const std::filesystem::path& file);
+
 } // namespace Engine

@@ -187,6 +187,44 @@ TEST(Preferences, SaveKilledMidwayLeavesTheOldOrTheNewContentNeverATornFile)
     }
 }
 
+// A save cut short by a kill leaves its temporary file behind, named after its process, and every later run
+// killed in a save adds one more. Loading removes those of processes that are gone; one of a process still
+// running may be a save in progress and stays, and so do the temporaries of other files.
+TEST(Preferences, LoadingRemovesTheTemporariesOfSavesCutShortAndOnlyThose)
+{
+    TestCommon::TempDir dir;
+    const auto file = dir / "prefs.json";
+    std::ofstream(file) << R"({"CurLevelIdx": 4})";
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) {
+        _exit(0);
+    }
+    waitpid(gone, nullptr, 0);
+    const pid_t running = fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        pause();
+        _exit(0);
+    }
+    const auto dead = dir / ("prefs.json.tmp" + std::to_string(gone));
+    const auto live = dir / ("prefs.json.tmp" + std::to_string(running));
+    const auto otherFile = dir / ("device-id.tmp" + std::to_string(gone));
+    const auto notATemporary = dir / "prefs.json.tmpfile";
+    for (const auto& path : {dead, live, otherFile, notATemporary}) {
+        std::ofstream(path) << R"({"CurLevelIdx": 0)";
+    }
+
+    Preferences prefs(file);
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
+    EXPECT_EQ(prefs.GetInt("CurLevelIdx"), 4);
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    EXPECT_TRUE(std::filesystem::exists(otherFile));
+    EXPECT_TRUE(std::filesystem::exists(notATemporary));
+}
+
 struct UnreadableCase {
     const char* name;
     std::function<void(const std::filesystem::path&)> make;  ///< puts the unreadable thing at the path
