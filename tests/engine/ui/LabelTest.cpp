@@ -111,6 +111,32 @@ TEST_F(LabelFixture, UnchangedTextIsNeverRasterisedAgain)
     EXPECT_EQ(scene.Window().Stats().textRasterizations, 4);
 }
 
+TEST(Label, ANewTextInTheSameBoxIsShownWhenUnchangedFramesAreSkipped)
+{
+    UITest::Scene scene;
+    scene.Start(540, 960, true);
+    Canvas& canvas = scene.MakeCanvas();
+    GameObject& object =
+        scene.MakeElement("Label", canvas.GetGameObject(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {600, 200}});
+    auto& label = object.AddComponent<Label>();
+    label.SetFontSize(60);
+    label.SetText("Lines: 5");
+    FrameImage five = scene.Frame();
+    scene.Frame();
+    std::int64_t shown = scene.Window().Stats().framesShown;
+    // Same length, same box: only the picture of the text tells the frames apart.
+    label.SetText("Lines: 4");
+    FrameImage four = scene.Frame();
+    EXPECT_EQ(scene.Window().Stats().framesShown, shown + 1);
+    int changed = 0;
+    for (int y = 430; y < 530; ++y) {
+        for (int x = 120; x < 420; ++x) {
+            changed += four.At(x, y) == five.At(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(changed, 20);
+}
+
 TEST_F(LabelFixture, FadingALabelDimsItsPixels)
 {
     Label& label = MakeLabel("Victory");
