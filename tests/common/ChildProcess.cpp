@@ -11,7 +11,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,17 +68,29 @@ ChildProcess::ChildProcess(const ChildOptions& options) : _output(options.output
     }
     env.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const char* target = options.output.empty() ? "/dev/null" : options.output.c_str();
-    posix_spawn_file_actions_addopen(&actions, 1, target, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    int failed = posix_spawnp(&_pid, argv.front().c_str(), &actions, nullptr, args.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) {
-        _pid = -1;
-        throw std::runtime_error("cannot start " + argv.front() + ": " + std::strerror(failed));
+    const std::string target = options.output.empty() ? std::string("/dev/null") : options.output.string();
+    const int passed = options.passAsDescriptor3;
+    const pid_t parent = getpid();
+    _pid = fork();
+    if (_pid < 0) {
+        throw std::runtime_error("cannot start " + argv.front() + ": " + std::strerror(errno));
+    }
+    if (_pid == 0) {
+        // Only async-signal-safe calls from here to exec: the test process has other threads.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(127);
+        }
+        int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (out < 0 || in < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 || dup2(in, 0) < 0) {
+            _exit(127);
+        }
+        if (passed >= 0 && (passed == 3 ? fcntl(3, F_SETFD, 0) : dup2(passed, 3)) < 0) {
+            _exit(127);
+        }
+        execvpe(args[0], args.data(), env.data());
+        _exit(127);
     }
 }
 

@@ -17,16 +17,16 @@ struct ChildOptions {
     /// Changes to the test's environment: a value sets the variable, nullopt removes it.
     std::map<std::string, std::optional<std::string>> environment;
     std::filesystem::path output;  ///< stdout and stderr together; empty: discarded
+    int passAsDescriptor3 = -1;    ///< a descriptor of ours the child gets as its descriptor 3
 };
 
 /// A process a test started. It is stopped by its id (SIGTERM, then SIGKILL when it does not go) when the
-/// object dies, so a failing test leaves nothing running.
+/// object dies, so a failing test leaves nothing running; and should the test process itself be killed,
+/// the kernel ends the child too.
 class ChildProcess {
 public:
     /// Raises std::runtime_error when the program cannot be started.
     explicit ChildProcess(const ChildOptions& options);
-    /// Watches (and in the end stops) a child process started some other way.
-    explicit ChildProcess(pid_t adopted) : _pid(adopted) {}
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

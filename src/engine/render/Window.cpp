@@ -166,17 +166,18 @@ void Window::CreateWindow()
     if (_window == nullptr) {
         return;
     }
+    _normal = place;
+    RememberPlacement();
+    _renderer = SDL_CreateRenderer(_window, -1, 0);
     if (_settings.minWidth > 0 || _settings.minHeight > 0) {
-        // A display smaller than the minimum still shows the whole window.
+        // A display smaller than the minimum still shows the whole window. Set after the renderer is made:
+        // an OpenGL renderer makes the window anew, and with it the size hints the window manager reads.
         int index = std::max(0, SDL_GetWindowDisplayIndex(_window));
         const ScreenRect area = static_cast<std::size_t>(index) < displays.size() ? displays[static_cast<std::size_t>(index)]
                                                                              : ScreenRect{0, 0, kMaxSide, kMaxSide};
         SDL_SetWindowMinimumSize(_window, std::max(1, std::min(_settings.minWidth, area.width)),
                                  std::max(1, std::min(_settings.minHeight, area.height)));
     }
-    _normal = place;
-    RememberPlacement();
-    _renderer = SDL_CreateRenderer(_window, -1, 0);
 }
 
 void Window::RememberPlacement()
@@ -188,8 +189,47 @@ void Window::RememberPlacement()
     SDL_GetWindowPosition(_window, &now.x, &now.y);
     SDL_GetWindowSize(_window, &now.width, &now.height);
     if (now.width > 0 && now.height > 0) {
-        _normal = now;
+        // A window is asked for where its frame's corner goes, and SDL tells where its drawable area is.
+        _normal = ScreenRect{now.x - _frame.left, now.y - _frame.top, now.width, now.height};
     }
+}
+
+void Window::FitFrame()
+{
+    // The window manager's frame (title bar, borders) is known only a few frames after the window shows;
+    // once it is, the whole frame is brought onto a display. Without a window manager it never comes.
+    constexpr int kFramesToWait = 30;
+    if (_window == nullptr || _frameChecks >= kFramesToWait) {
+        return;
+    }
+    ++_frameChecks;
+    FrameExtents frame;
+    if (SDL_GetWindowBordersSize(_window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0 ||
+        frame.top + frame.left + frame.bottom + frame.right <= 0) {
+        return;
+    }
+    _frameChecks = kFramesToWait;
+    _frame = frame;
+    if ((SDL_GetWindowFlags(_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0) {
+        return;
+    }
+    ScreenRect client;
+    SDL_GetWindowPosition(_window, &client.x, &client.y);
+    SDL_GetWindowSize(_window, &client.width, &client.height);
+    const int across = frame.left + frame.right;
+    const int down = frame.top + frame.bottom;
+    ScreenRect outer{client.x - frame.left, client.y - frame.top, client.width + across, client.height + down};
+    ScreenRect fitted = PlaceWindow({.position = ScreenPosition{outer.x, outer.y},
+                                     .width = outer.width,
+                                     .height = outer.height,
+                                     .minWidth = _settings.minWidth + across,
+                                     .minHeight = _settings.minHeight + down},
+                                    UsableDisplayAreas());
+    if (!(fitted == outer)) {
+        SDL_SetWindowSize(_window, fitted.width - across, fitted.height - down);
+        SDL_SetWindowPosition(_window, fitted.x + frame.left, fitted.y + frame.top);
+    }
+    RememberPlacement();
 }
 
 bool Window::Fullscreen() const
@@ -353,6 +393,7 @@ void Window::BeginFrame(Runtime& runtime)
         return;
     }
     PumpEvents();
+    FitFrame();
     UpdateScreen();
 }
 

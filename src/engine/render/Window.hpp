@@ -108,7 +108,8 @@ public:
     /// no window to do it with (headless) or the platform refused.
     bool SetFullscreen(bool fullscreen);
     /// Where the window is and how large, in screen coordinates, as last seen neither fullscreen nor
-    /// maximised; nullopt when headless.
+    /// maximised: the corner of its frame (where a window manager draws one; as WindowSettings::position
+    /// takes it) and the size of its drawable area. nullopt when headless.
     std::optional<ScreenRect> NormalPlacement() const;
     /// The refresh rate of the window's display in hertz; 0 when unknown (headless, or not reported).
     int RefreshRate() const;
@@ -138,6 +139,7 @@ private:
     void PumpEvents();
     void UpdateScreen();
     void RememberPlacement();
+    void FitFrame();
     void AddSample(PointerSample::Kind kind, int pointerId, float windowX, float windowY, float scroll = 0);
     void AddFingerSample(PointerSample::Kind kind, long long fingerId, float x, float y);
     std::optional<FrameImage> ReadPixels() const;
@@ -166,6 +168,14 @@ private:
     int _shownWidth = 0;
     int _shownHeight = 0;
     std::optional<ScreenRect> _normal;
+    struct FrameExtents {
+        int top = 0;
+        int left = 0;
+        int bottom = 0;
+        int right = 0;
+    };
+    FrameExtents _frame;
+    int _frameChecks = 0;
 };
 
 /// The name of a key press: SDL's key name ("Escape", "R", "Return", "F11", "Left Shift") after the held

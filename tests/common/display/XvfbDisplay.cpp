@@ -2,6 +2,7 @@
 
 #include "common/display/XwdImage.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -10,7 +11,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,42 +36,6 @@ std::string Trim(std::string text)
     return text;
 }
 
-/// A process that writes the display number to a pipe of ours (Xvfb -displayfd): spawned here, not through
-/// ChildProcess, because the pipe must reach it as descriptor 3.
-pid_t SpawnXvfb(const XvfbSettings& settings, const fs::path& log, int& readEnd)
-{
-    int fds[2];
-    if (pipe(fds) != 0) {
-        throw std::runtime_error("no pipe for Xvfb");
-    }
-    std::string screen = std::to_string(settings.width) + "x" + std::to_string(settings.height) + "x24";
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp",
-                                     "-noreset", "-nolock"};
-    std::vector<char*> args;
-    for (std::string& arg : argv) {
-        args.push_back(arg.data());
-    }
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    pid_t pid = -1;
-    extern char** environ;
-    int failed = posix_spawnp(&pid, "Xvfb", &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (failed != 0) {
-        close(fds[0]);
-        throw std::runtime_error("Xvfb cannot be started");
-    }
-    readEnd = fds[0];
-    return pid;
-}
-
 } // namespace
 
 XvfbDisplay::XvfbDisplay(XvfbSettings settings) : _settings(std::move(settings))
@@ -88,10 +52,24 @@ XvfbDisplay::XvfbDisplay(XvfbSettings settings) : _settings(std::move(settings))
         }
         _logDir = _ownLogDir = pattern;
     }
-    int readEnd = -1;
-    pid_t pid = SpawnXvfb(_settings, _logDir / "Xvfb.log", readEnd);
-    // Watched like any other child from here on, so that a server that never answers is still stopped.
-    _server = std::make_unique<TestCommon::ChildProcess>(pid);
+    // Xvfb picks a free display number itself and writes it to descriptor 3 (-displayfd).
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        throw std::runtime_error("no pipe for Xvfb");
+    }
+    std::string screen = std::to_string(_settings.width) + "x" + std::to_string(_settings.height) + "x24";
+    try {
+        _server = std::make_unique<TestCommon::ChildProcess>(TestCommon::ChildOptions{
+            .argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+            .output = _logDir / "Xvfb.log",
+            .passAsDescriptor3 = fds[1]});
+    } catch (...) {
+        close(fds[0]);
+        close(fds[1]);
+        throw;
+    }
+    close(fds[1]);
+    int readEnd = fds[0];
     std::string number;
     pollfd waiting{readEnd, POLLIN, 0};
     auto deadline = std::chrono::steady_clock::now() + 15s;
@@ -112,6 +90,32 @@ XvfbDisplay::XvfbDisplay(XvfbSettings settings) : _settings(std::move(settings))
         throw std::runtime_error("Xvfb did not come up (see " + (_logDir / "Xvfb.log").string() + ")");
     }
     _name = ":" + number;
+    if (_settings.windowManager) {
+        StartWindowManager();
+    }
+}
+
+void XvfbDisplay::StartWindowManager()
+{
+    Require("openbox", "openbox");
+    Require("xprop", "x11-utils");
+    // Its settings and caches stay in the log folder, away from the user's own.
+    TestCommon::ChildProcess& manager = Start("openbox", {"openbox", "--sm-disable"},
+                                              {{"XDG_CONFIG_HOME", (_logDir / "config").string()},
+                                               {"XDG_CACHE_HOME", (_logDir / "cache").string()},
+                                               {"XDG_DATA_HOME", (_logDir / "data").string()}});
+    // Ready once it has announced itself on the root window, and a moment later: a window mapped while it
+    // is still taking over the screen now and then lost its X connection.
+    auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < deadline && manager.Running()) {
+        TestCommon::ProgramResult check = Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+        if (check.exitCode == 0 && check.output.find("window id") != std::string::npos) {
+            std::this_thread::sleep_for(500ms);
+            return;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    throw std::runtime_error("the window manager did not come up (see " + (_logDir / "openbox.log").string() + ")");
 }
 
 XvfbDisplay::~XvfbDisplay()
@@ -121,7 +125,7 @@ XvfbDisplay::~XvfbDisplay()
     }
     _programs.clear();
     _server.reset();
-    if (!_ownLogDir.empty()) {
+    if (!_ownLogDir.empty() && std::getenv("FENCELINE_KEEP_DISPLAY_LOGS") == nullptr) {
         std::error_code ignored;
         fs::remove_all(_ownLogDir, ignored);
     }
@@ -188,6 +192,21 @@ std::optional<WindowGeometry> XvfbDisplay::Geometry(const std::string& window) c
         return std::nullopt;
     }
     return geometry;
+}
+
+std::optional<WindowGeometry> XvfbDisplay::FramedGeometry(const std::string& window) const
+{
+    std::optional<WindowGeometry> inner = Geometry(window);
+    if (!inner) {
+        return std::nullopt;
+    }
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"; a window without a frame has none.
+    TestCommon::ProgramResult extents = Tool({"xprop", "-id", window, "_NET_FRAME_EXTENTS"});
+    int left = 0, right = 0, top = 0, bottom = 0;
+    if (std::size_t at = extents.output.find('='); extents.exitCode == 0 && at != std::string::npos) {
+        std::sscanf(extents.output.c_str() + at + 1, " %d, %d, %d, %d", &left, &right, &top, &bottom);
+    }
+    return WindowGeometry{inner->x - left, inner->y - top, inner->width + left + right, inner->height + top + bottom};
 }
 
 bool XvfbDisplay::WaitForSize(const std::string& window, int width, int height, std::chrono::milliseconds timeout) const

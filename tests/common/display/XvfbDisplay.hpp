@@ -24,15 +24,18 @@ struct XvfbSettings {
     int width = 1280;
     int height = 1024;
     std::filesystem::path logDir;  ///< where the server's and the programs' output goes; empty: a temp dir
+    /// Run a window manager (openbox) as a desktop has one: fullscreen requests, placement and title bars
+    /// are its work, and SDL asks it for them.
+    bool windowManager = true;
 };
 
-/// An X server of the test's own (Xvfb, on a display number it picks free itself), the programs run on it,
-/// and the real pointer and keyboard through xdotool. Everything it started is stopped by process id when
+/// An X server of the test's own (Xvfb, on a display number it picks free itself) with a window manager,
+/// the programs run on it, and the real pointer and keyboard through xdotool. Everything it started is stopped by process id when
 /// it dies, the programs before the server, also when the test failed half way.
 class XvfbDisplay {
 public:
-    /// Raises std::runtime_error, saying what is missing, when Xvfb, xdotool or xwd are not installed or the
-    /// server does not come up.
+    /// Raises std::runtime_error, saying what is missing, when Xvfb, xdotool, xwd or openbox are not
+    /// installed or the server does not come up.
     explicit XvfbDisplay(XvfbSettings settings = {});
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;
@@ -58,6 +61,9 @@ public:
     std::optional<std::string> WaitForWindow(int pid, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     /// Where the window is on the screen and how large (xwininfo); nullopt when X does not know it.
     std::optional<WindowGeometry> Geometry(const std::string& window) const;
+    /// The window and its window manager's frame (title bar, borders) together; nullopt when X does not know
+    /// the window.
+    std::optional<WindowGeometry> FramedGeometry(const std::string& window) const;
     /// Waits until the window has that size; false after the timeout.
     bool WaitForSize(const std::string& window, int width, int height,
                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
@@ -76,6 +82,7 @@ public:
     std::optional<Engine::Render::FrameImage> Screenshot(const std::string& window = "root", std::string* error = nullptr) const;
 
 private:
+    void StartWindowManager();
     void Xdotool(const std::vector<std::string>& arguments) const;
 
     XvfbSettings _settings;
