@@ -1,5 +1,6 @@
 #include "app/GameApp.hpp"
 
+#include "app/AssetLocation.hpp"
 #include "app/DesktopControls.hpp"
 #include "app/InputScript.hpp"
 #include "app/ScriptRunner.hpp"
@@ -37,13 +38,6 @@ std::atomic<bool> g_stopRequested{false};
 
 void OnStopSignal(int) { g_stopRequested = true; }
 
-std::vector<std::filesystem::path> AssetRoots()
-{
-    if (const char* assets = std::getenv("FENCELINE_ASSETS_DIR"); assets != nullptr && *assets != '\0') {
-        return {assets, FENCELINE_GENERATED_ASSETS_DIR};
-    }
-    return {FENCELINE_ASSETS_DIR, FENCELINE_GENERATED_ASSETS_DIR};
-}
 
 constexpr double kFixedStep = 1.0 / 60.0;
 constexpr auto kFramePeriod = std::chrono::microseconds(16667);
@@ -201,7 +195,10 @@ int RunGame(const GameOptions& options)
     }
 
     Engine::RuntimeSettings settings;
-    settings.assetRoots = AssetRoots();
+    settings.assetRoots = AssetRoots({.executable = RunningExecutable(),
+                                      .overrideDir = std::getenv("FENCELINE_ASSETS_DIR"),
+                                      .buildAssets = FENCELINE_ASSETS_DIR,
+                                      .buildGenerated = FENCELINE_GENERATED_ASSETS_DIR});
     settings.dataDir = options.dataDir.value_or(DefaultDataDir());
     settings.seed = options.seed;
     Engine::Runtime runtime(settings);

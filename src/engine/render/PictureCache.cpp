@@ -1,6 +1,7 @@
 #include "engine/render/PictureCache.hpp"
 
 #include "engine/render/RenderContext.hpp"
+#include "engine/render/SvgRaster.hpp"
 #include "engine/runtime/Console.hpp"
 #include "engine/runtime/Resources.hpp"
 
@@ -43,24 +44,7 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path)
     return text.str();
 }
 
-SurfacePtr RasterizeSvg(const std::string& svg, int width)
-{
-    // SDL_image leaks its parsed document when that has no size, so text that cannot be a sized SVG
-    // document never reaches it.
-    std::size_t root = svg.find("<svg");
-    if (root == std::string::npos ||
-        (svg.find("width", root) == std::string::npos && svg.find("viewBox", root) == std::string::npos)) {
-        IMG_SetError("not an SVG document with a size");
-        return nullptr;
-    }
-    SDL_RWops* source = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-    if (source == nullptr) {
-        return nullptr;
-    }
-    SurfacePtr surface(width > 0 ? IMG_LoadSizedSVG_RW(source, width, 0) : IMG_LoadSVG_RW(source));
-    SDL_RWclose(source);
-    return surface;
-}
+SurfacePtr RasterizeSvg(const std::string& svg, int width) { return SurfacePtr(RasterizeSvgText(svg, width)); }
 
 } // namespace
 
