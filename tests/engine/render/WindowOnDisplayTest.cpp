@@ -1,4 +1,9 @@
+#include "RenderTestScene.hpp"
+
 #include "common/display/XvfbDisplay.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/RenderComponents.hpp"
+#include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/Window.hpp"
 #include "engine/runtime/Runtime.hpp"
 
@@ -7,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -133,6 +139,52 @@ TEST_F(WindowOnDisplay, TheWindowManagerIsToldTheLeastSize)
     TestCommon::ProgramResult hints = display.Tool({"xprop", "-id", *id, "WM_NORMAL_HINTS"});
     ASSERT_EQ(hints.exitCode, 0);
     EXPECT_NE(hints.output.find("minimum size: 360 by 640"), std::string::npos) << hints.output;
+}
+
+TEST_F(WindowOnDisplay, WhatTheScreenShowsIsWhatAHeadlessFrameHolds)
+{
+    TestCommon::TempDir assets;
+    std::ofstream(assets / "halves.svg") << RenderTest::HalvesSvg("#d9483b", "#a5d46a", 200, 100);
+    auto build = [](Runtime& into) {
+        Render::RegisterComponents(into.Components());
+        into.CreateObject("Camera")->AddComponent<Camera>().SetBackground({0.15f, 0.15f, 0.3f, 1});
+        auto sprite = into.CreateObject("Sprite");
+        sprite->AddComponent<SpriteRenderer>().SetPicture("halves");
+        sprite->GetTransform().SetLocalScale({2, 2, 1});
+    };
+    FrameImage pictured;
+    {
+        // The process has one video driver at a time: the headless frame is made and let go first.
+        Runtime headless(RuntimeSettings{{assets.Path()}, {}, {}});
+        auto surface = std::make_shared<Window>(headless, WindowSettings{.headless = true});
+        headless.AddSystem(surface);
+        build(headless);
+        headless.Step(1.0 / 60.0);
+        pictured = surface->LastFrame().value_or(FrameImage());
+    }
+
+    Runtime windowed(RuntimeSettings{{assets.Path()}, {}, {}});
+    auto window = std::make_shared<Window>(windowed, WindowSettings{.width = 540, .height = 960});
+    windowed.AddSystem(window);
+    build(windowed);
+    // Frames for the window manager to map the window and for the picture to reach the screen.
+    for (int i = 0; i < 60; ++i) {
+        windowed.Step(1.0 / 60.0);
+        usleep(10000);
+    }
+    std::optional<std::string> id = display.WaitForWindow(getpid());
+    ASSERT_TRUE(id.has_value());
+    std::string error;
+    std::optional<FrameImage> shown = display.Screenshot(*id, &error);
+    ASSERT_TRUE(shown.has_value()) << error;
+    TestDisplay::ImageDifference difference = TestDisplay::CompareImages(*shown, pictured);
+    EXPECT_LT(difference.meanChannel, 3.0);
+    EXPECT_LT(difference.differingShare, 0.01);
+    // Not a blank agreeing with a blank: both show the two halves and the background.
+    EXPECT_TRUE(RenderTest::Near(shown->At(200, 480), Rgba8{0xd9, 0x48, 0x3b}, 12)) << RenderTest::Describe(shown->At(200, 480));
+    EXPECT_TRUE(RenderTest::Near(shown->At(340, 480), Rgba8{0xa5, 0xd4, 0x6a}, 12)) << RenderTest::Describe(shown->At(340, 480));
+    EXPECT_TRUE(RenderTest::Near(shown->At(20, 20), Rgba8{38, 38, 77}, 12)) << RenderTest::Describe(shown->At(20, 20));
+    windowed.Shutdown();
 }
 
 TEST(WindowWithoutDisplay, SaysThatThereIsNoneInsteadOfRunningInvisibly)
