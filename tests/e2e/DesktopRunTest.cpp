@@ -148,6 +148,10 @@ TEST_F(DesktopWindow, RunsInARealWindowTogglesFullscreenByKeyAndRemembersIt)
     ASSERT_TRUE(state.is_object());
     EXPECT_GT(state["frame"].get<int>(), 30);
     EXPECT_EQ(state["scene"], "LobbyScene");
+    EXPECT_EQ(state["window"]["size"], nlohmann::json::array({1280, 1024}));
+    EXPECT_EQ(state["window"]["fullscreen"], true);
+    // The start scenes stand still: far fewer frames reach the screen than are run.
+    EXPECT_LT(state["window"]["framesShown"].get<int>(), state["window"]["frames"].get<int>() / 4);
     // The window is stored as the game stops, after the dump; the saved preferences hold it.
     nlohmann::json prefs = ReadJson(data / "prefs.json");
     EXPECT_EQ(prefs["WindowFullscreen"], 1);
