@@ -88,6 +88,18 @@ TEST(DesktopRun, WithoutADisplayTheGameSaysSoInOneLineNamingHeadless)
     }
 }
 
+TEST(DesktopRun, ThePlayScriptSaysSoBeforeItBuildsAnything)
+{
+    TestCommon::ProgramResult run = TestCommon::RunProgram(
+        {.argv = {(TestCommon::SourceDir() / "scripts" / "play").string(), "--level", "2"},
+         .environment = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}}},
+        60s);
+    EXPECT_EQ(run.exitCode, 1);
+    std::vector<std::string> lines = Lines(run.output);
+    ASSERT_EQ(lines.size(), 1u) << run.output;
+    EXPECT_NE(lines[0].find("--headless"), std::string::npos) << lines[0];
+}
+
 class DesktopWindow : public testing::Test {
 protected:
     /// The game on the display, not headless; waits for its window.
