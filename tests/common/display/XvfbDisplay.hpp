@@ -46,7 +46,7 @@ public:
     int Width() const { return _settings.width; }
     int Height() const { return _settings.height; }
     /// The environment of a program shown on this display only: DISPLAY set, WAYLAND_DISPLAY and
-    /// SDL_VIDEODRIVER removed.
+    /// SDL_VIDEODRIVER removed (and, in a sanitized test run, no leak check of the system GL driver).
     std::map<std::string, std::optional<std::string>> Environment() const;
 
     /// Starts a program on the display; its output goes to `name`.log in the log folder. The display owns it.
