@@ -151,6 +151,12 @@ void AddPlatform(Engine::Runtime& runtime, const GameOptions& options, bool take
         presentation.position = memory.position;
         presentation.fullscreen = memory.fullscreen;
     }
+    if (options.windowSize) {
+        // Asked for on the command line: it wins over the size the window had last time.
+        presentation.width = options.windowSize->first;
+        presentation.height = options.windowSize->second;
+        presentation.fitKeepsShape = false;
+    }
     Engine::UI::Presentation added = Engine::UI::AddPresentation(runtime, presentation);
     runtime.AddSystem(std::make_shared<DesktopControls>(runtime, added.window, added.input));
     if (options.safeArea) {
