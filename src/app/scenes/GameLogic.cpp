@@ -9,6 +9,7 @@
 #include "engine/render/RenderTweens.hpp"
 #include "engine/runtime/Console.hpp"
 #include "engine/runtime/GameObject.hpp"
+#include "engine/runtime/Preferences.hpp"
 #include "engine/runtime/Runtime.hpp"
 #include "engine/runtime/TemplateFields.hpp"
 #include "engine/ui/Button.hpp"
@@ -399,17 +400,22 @@ void GameLogic::NextLevel()
     GameModelService& model = *_gameModelService;
     const int cur = CurLevelIdx();
     const int toPlay = LevelIdxToPlay();
-    if (cur == toPlay) {
-        if (!Utils::GetLevelIdByLevelIdx(toPlay + 1, *_remoteConfigsService)) {
-            // The indexes stay on the last level; the lobby learns from this mark that the game is done.
-            model.FinalLevelWonIdx(toPlay);
-            LoadScene(SceneName(ScenesEnum::LobbyScene).data());
-            return;
-        }
-        model.CurLevelIdx(cur + 1);
+    if (cur == toPlay && !Utils::GetLevelIdByLevelIdx(toPlay + 1, *_remoteConfigsService)) {
+        // The indexes stay on the last level; the lobby learns from this mark that the game is done.
+        model.FinalLevelWonIdx(toPlay);
+        LoadScene(SceneName(ScenesEnum::LobbyScene).data());
+        return;
     }
-    SendUserProgression("level_complete");
-    model.LevelIdxToPlay(toPlay + 1);
+    {
+        // Both indexes in one save: killed between two, the game would keep the furthest level moved on but
+        // send the player back to the level just won.
+        Engine::Preferences::Batch together(GetRuntime().Prefs());
+        if (cur == toPlay) {
+            model.CurLevelIdx(cur + 1);
+        }
+        SendUserProgression("level_complete");
+        model.LevelIdxToPlay(toPlay + 1);
+    }
     LoadScene(SceneName(ScenesEnum::GameLevel).data());
 }
 

@@ -87,8 +87,22 @@ void Preferences::DeleteAll()
     _dirty = true;
 }
 
+Preferences::Batch::Batch(Preferences& preferences) : _preferences(preferences) { ++_preferences._batches; }
+
+Preferences::Batch::~Batch()
+{
+    if (--_preferences._batches == 0 && _preferences._savePending) {
+        _preferences._savePending = false;
+        _preferences.Save();
+    }
+}
+
 bool Preferences::Save()
 {
+    if (_batches > 0) {
+        _savePending = true;
+        return true;
+    }
     if (!_unreadable.empty()) {
         if (!_refusalReported) {
             _refusalReported = true;

@@ -29,8 +29,22 @@ public:
     void DeleteAll();
 
     /// Writes the values to the file when they changed since the last save; a failure is a console error
-    /// (the values stay in memory). Returns whether the file now holds the values.
+    /// (the values stay in memory). Returns whether the file now holds the values. While a Batch lives, the
+    /// write waits for its end and the result is true.
     bool Save();
+
+    /// Saves asked for while it lives are made once, when it ends, so that changes that belong together reach
+    /// the file together: a process killed between two separate saves would leave only the first of them.
+    class Batch {
+    public:
+        explicit Batch(Preferences& preferences);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Preferences& _preferences;
+    };
     /// Reads the file again, replacing the values in memory.
     void Reload();
 
@@ -47,6 +61,8 @@ private:
     bool _dirty = false;
     std::string _unreadable;  ///< why the file could not be read; empty when it could or was missing
     bool _refusalReported = false;
+    int _batches = 0;           ///< Batch objects alive
+    bool _savePending = false;  ///< a Save was asked for while a batch lived
 };
 
 } // namespace Engine

@@ -10,7 +10,8 @@ class Preferences;
 class RemoteConfigsService;
 
 /// The player's persistent state: furthest level, level to play next, the sound, music and vibration
-/// switches, and whether the game has been played to its end. Every setter writes the preference and saves the store at once, even when the value is unchanged.
+/// switches, and whether the game has been played to its end. Every setter writes the preference and saves the
+/// store at once (or when a live Preferences::Batch ends), even when the value is unchanged.
 /// Switches are stored as 1 (on) or 0 (off) and read back as on only when the stored value is exactly 1.
 /// The level indexes are kept as stored, even outside the level list (Utils::NearestValidLevelIdx gives the
 /// level to use); only the setters write them.

@@ -77,6 +77,45 @@ TEST(Preferences, UnsavedChangesAreNotWritten)
     EXPECT_EQ(again.GetInt("a"), 1);
 }
 
+// Two changes that belong together are saved apart: a kill between the saves stores the first only. In a batch
+// the saves wait for its end, the inner batch of two nested ones saves nothing, and the outer one saves once.
+TEST(Preferences, SavesInABatchReachTheFileTogetherWhenItEnds)
+{
+    TestCommon::TempDir dir;
+    const auto file = dir / "prefs.json";
+    Preferences prefs(file);
+    prefs.SetInt("CurLevelIdx", 1);
+    prefs.SetInt("LevelIdxToPlay", 1);
+    ASSERT_TRUE(prefs.Save());
+    {
+        Preferences::Batch outer(prefs);
+        prefs.SetInt("CurLevelIdx", 2);
+        EXPECT_TRUE(prefs.Save());
+        {
+            Preferences::Batch inner(prefs);
+            prefs.SetInt("LevelIdxToPlay", 2);
+            prefs.Save();
+        }
+        EXPECT_EQ(Preferences(file).GetInt("CurLevelIdx"), 1) << "saved before the batch ended";
+        EXPECT_EQ(Preferences(file).GetInt("LevelIdxToPlay"), 1) << "saved when the inner batch ended";
+    }
+    Preferences after(file);
+    EXPECT_EQ(after.GetInt("CurLevelIdx"), 2);
+    EXPECT_EQ(after.GetInt("LevelIdxToPlay"), 2);
+}
+
+TEST(Preferences, ABatchWithoutASaveWritesNothing)
+{
+    TestCommon::TempDir dir;
+    const auto file = dir / "prefs.json";
+    Preferences prefs(file);
+    {
+        Preferences::Batch batch(prefs);
+        prefs.SetInt("a", 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(file)) << "changes stay in memory until a save is asked for";
+}
+
 struct DamagedCase {
     std::string content;
     const char* name;
