@@ -22,7 +22,14 @@
 #include <thread>
 #include <vector>
 
+#include <cerrno>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 // The game killed at any moment while it changes the player's progress, and saving on a disk that is full or
 // cannot be written: the preferences file stays whole and holds what was saved.
@@ -54,6 +61,59 @@ std::uint32_t KillSeed()
     }();
     return seed;
 }
+
+/// A console that goes through a FIFO to a thread of the test instead of into a file: a file size limit on the
+/// game stops its writes to files, not to pipes. Opened for writing too, so that it never reads an end of file
+/// before the game has opened it, and read until Stop, after the game ended.
+class ConsolePipe {
+public:
+    explicit ConsolePipe(fs::path fifo) : _fifo(std::move(fifo))
+    {
+        if (::mkfifo(_fifo.c_str(), 0600) != 0 && errno != EEXIST) {
+            throw std::runtime_error("cannot make the FIFO " + _fifo.string());
+        }
+        _fd = ::open(_fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (_fd < 0) {
+            throw std::runtime_error("cannot open the FIFO " + _fifo.string());
+        }
+        _reader = std::thread([this] {
+            for (bool last = false; !last;) {
+                last = _stop.load();
+                pollfd wait{_fd, POLLIN, 0};
+                ::poll(&wait, 1, last ? 0 : 50);
+                char chunk[65536];
+                for (ssize_t n; (n = ::read(_fd, chunk, sizeof chunk)) > 0;) {
+                    _text.append(chunk, static_cast<std::size_t>(n));
+                }
+            }
+        });
+    }
+    ~ConsolePipe()
+    {
+        Stop();
+        ::close(_fd);
+    }
+    ConsolePipe(const ConsolePipe&) = delete;
+    ConsolePipe& operator=(const ConsolePipe&) = delete;
+
+    const fs::path& Path() const { return _fifo; }
+    /// Everything the game wrote; call once it has ended.
+    const std::string& Stop()
+    {
+        if (_reader.joinable()) {
+            _stop = true;
+            _reader.join();
+        }
+        return _text;
+    }
+
+private:
+    fs::path _fifo;
+    int _fd = -1;
+    std::atomic<bool> _stop{false};
+    std::string _text;
+    std::thread _reader;
+};
 
 class KillRun : public GameRun {
 protected:
@@ -249,6 +309,60 @@ TEST_F(BlockedDataDir, ReadOnlyKeepsWhatWasSavedAndTheGamePlaysOn)
             }
         },
         [&] { mount->Release(); });
+}
+
+// Where no small file system can be mounted, a file size limit of 0 stands in for a full disk: every write to a
+// file fails (with EFBIG rather than ENOSPC; SIGXFSZ is ignored, or the first such write would end the game).
+// The runs write no dumps, since those would fail too; the game must still say why it cannot save, play its
+// script to the end, and keep the file it saved before.
+TEST_F(KillRun, DataDirThatTakesNoMoreBytesKeepsWhatWasSaved)
+{
+    Lane lane = MakeLane("limited", 300);
+    const fs::path prefsFile = lane.data / "prefs.json";
+    WriteText(prefsFile, R"({"CurLevelIdx": 1, "LevelIdxToPlay": 1})");
+    const RunResult first = Run({"--headless", "--data-dir", lane.data.string(), "--frames", "5"});
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    const std::string saved = ReadText(prefsFile);
+    ASSERT_NE(saved.find("VisitsKey"), std::string::npos) << "the first run saved its visit";
+
+    const int kills = EnvironmentNumber("FENCELINE_BLOCKED_KILLS", 20) / 2;
+    int killed = 0;
+    int limitedRuns = 0;
+    for (bool alone = false; !alone; ++limitedRuns) {
+        alone = killed >= kills;
+        const RunPlan plan = PlanRun(Content(), StoredProgress::FromPrefs(nlohmann::json::parse(saved)),
+                                     lane.random, {}, 0.6);
+        const fs::path script = lane.folder / "script.txt";
+        plan.script.Write(script);
+        const KillMoment moment =
+            alone ? KillLaneRunner::Never(plan)
+                  : KillMoment{KillMoment::Kind::AfterStart, 1,
+                               std::chrono::microseconds(std::uniform_int_distribution<int>(2'000, 900'000)(lane.random))};
+        ConsolePipe console(lane.folder / "console");
+        const std::vector<std::string> argv = {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 0 && exec \"$0\" \"$@\"",
+                                               FENCELINE_GAME, "--headless", "--data-dir", lane.data.string(),
+                                               "--scene", "GameLevel", "--input-script", script.string()};
+        const KillOutcome outcome = RunAndKill(argv, Environment(), console.Path(), lane.data, lane.folder, moment,
+                                               std::chrono::seconds(60));
+        const std::string& output = console.Stop();
+        const std::string context = "seed " + std::to_string(KillSeed()) + ", run " + std::to_string(limitedRuns + 1) +
+                                    " killed " + moment.Describe() + "\n--- console:\n" +
+                                    output.substr(output.size() > 1500 ? output.size() - 1500 : 0);
+        ASSERT_FALSE(outcome.timedOut) << context;
+        killed += outcome.killed ? 1 : 0;
+        if (!outcome.killed) {
+            ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
+                << "wait status " << outcome.status << ", " << context;
+            EXPECT_FALSE(
+                LinesStartingWith(output, "[Error] preferences cannot be saved to " + prefsFile.string()).empty())
+                << context;
+        }
+        ASSERT_EQ(ReadText(prefsFile), saved) << context;
+        const Listing listing = ListDataDir(lane.data);
+        ASSERT_FALSE(listing.damaged) << context;
+        ASSERT_LE(listing.temporaries, 1) << context;
+    }
+    std::printf("%s: %d kills in %d runs\n", lane.data.string().c_str(), killed, limitedRuns);
 }
 
 } // namespace

@@ -91,13 +91,20 @@ RunPlan PlanRun(const ShippedContent& content, const StoredProgress& start, std:
 {
     RunPlan plan;
     InputScriptWriter& script = plan.script;
-    plan.startDump = folder / "start.json";
-    script.At(1).Dump(plan.startDump);
+    // Without a folder the run writes no dumps: where every file write fails, they would fail too.
+    const bool dumps = !folder.empty();
+    if (dumps) {
+        plan.startDump = folder / "start.json";
+        script.At(1).Dump(plan.startDump);
+    }
 
     StoredProgress progress = start;
     auto milestone = [&](std::string what) {
-        const fs::path dump = folder / ("step" + std::to_string(plan.milestones.size() + 1) + ".json");
-        script.Dump(dump);
+        fs::path dump;
+        if (dumps) {
+            dump = folder / ("step" + std::to_string(plan.milestones.size() + 1) + ".json");
+            script.Dump(dump);
+        }
         plan.milestones.push_back({std::move(what), dump, progress});
     };
 

@@ -51,7 +51,8 @@ struct RunPlan {
 
 /// Plans a run of the level scene from `start`: each settings switch flipped with the chance `flipChance`, in a
 /// random order, then, unless it is the last level (whose win ends the game), the level the progress plays
-/// next, won with its solution and left with the victory screen's next button. Dumps go to `folder`.
+/// next, won with its solution and left with the victory screen's next button. Dumps go to `folder`; an empty
+/// folder plans none (the plan's dump paths are then empty).
 RunPlan PlanRun(const ShippedContent& content, const StoredProgress& start, std::mt19937& random,
                 const std::filesystem::path& folder, double flipChance = 0.6);
 
