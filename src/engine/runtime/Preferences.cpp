@@ -138,8 +138,17 @@ bool Preferences::Save()
     }
     std::string error;
     if (!WriteWholeFile(_file, text, error)) {
-        Console::LogError("preferences cannot be saved to " + _file.string() + ": " + error);
+        // A full or read-only disk fails every save the same way; one message says it, not one per change.
+        if (error != _saveFailure) {
+            _saveFailure = error;
+            Console::LogError("preferences cannot be saved to " + _file.string() + ": " + error +
+                              "; the game plays on and tries again at each change");
+        }
         return false;
+    }
+    if (!_saveFailure.empty()) {
+        _saveFailure.clear();
+        Console::Log("preferences are saved to " + _file.string() + " again");
     }
     _dirty = false;
     return true;

@@ -29,7 +29,7 @@ public:
     void DeleteAll();
 
     /// Writes the values to the file when they changed since the last save; a failure is a console error
-    /// (the values stay in memory). Returns whether the file now holds the values. While a Batch lives, the
+    /// (the values stay in memory), said again only when the reason changes or after a save that worked. Returns whether the file now holds the values. While a Batch lives, the
     /// write waits for its end and the result is true.
     bool Save();
 
@@ -61,6 +61,7 @@ private:
     bool _dirty = false;
     std::string _unreadable;  ///< why the file could not be read; empty when it could or was missing
     bool _refusalReported = false;
+    std::string _saveFailure;   ///< why the last save failed, as reported; empty after one that worked
     int _batches = 0;           ///< Batch objects alive
     bool _savePending = false;  ///< a Save was asked for while a batch lived
 };

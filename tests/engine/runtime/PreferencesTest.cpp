@@ -116,6 +116,38 @@ TEST(Preferences, ABatchWithoutASaveWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(file)) << "changes stay in memory until a save is asked for";
 }
 
+// On a disk that takes no save every change fails the same way; a message per change would bury the console.
+TEST(Preferences, SavesThatKeepFailingSayItOnceUntilOneWorks)
+{
+    TestCommon::TempDir dir;
+    const auto folder = dir / "data";
+    Preferences prefs(folder / "prefs.json");
+    // A file where the folder should be fails every save the same way, root or not.
+    std::ofstream(folder) << "in the way";
+    TestCommon::ConsoleCapture console;
+    for (int value = 1; value <= 3; ++value) {
+        prefs.SetInt("a", value);
+        EXPECT_FALSE(prefs.Save());
+    }
+    std::vector<std::string> errors = console.Texts(Engine::LogType::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("preferences cannot be saved to " + (folder / "prefs.json").string()), std::string::npos)
+        << errors[0];
+    EXPECT_NE(errors[0].find("plays on"), std::string::npos) << errors[0];
+
+    std::filesystem::remove(folder);
+    console.Clear();
+    EXPECT_TRUE(prefs.Save());
+    EXPECT_EQ(Preferences(folder / "prefs.json").GetInt("a"), 3) << "the changes made while saves failed";
+    ASSERT_EQ(console.Texts(Engine::LogType::Log).size(), 1u) << "a word that saving works again";
+
+    std::filesystem::remove_all(folder);
+    std::ofstream(folder) << "in the way again";
+    prefs.SetInt("a", 4);
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_EQ(console.Texts(Engine::LogType::Error).size(), 1u) << "a new failure after a save that worked";
+}
+
 struct DamagedCase {
     std::string content;
     const char* name;
