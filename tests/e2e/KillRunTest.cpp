@@ -4,7 +4,6 @@
 #include "ProgressPlan.hpp"
 #include "ScratchMount.hpp"
 #include "ShippedContent.hpp"
-#include "StateDumpView.hpp"
 
 #include "common/TestPaths.hpp"
 
@@ -13,17 +12,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <cerrno>
-#include <stdexcept>
 
 #include <fcntl.h>
 #include <poll.h>
