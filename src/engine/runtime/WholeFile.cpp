@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -132,6 +133,29 @@ std::filesystem::path TemporaryOf(const std::filesystem::path& target, pid_t pid
     return temporary;
 }
 
+/// Creates the temporary file of a write, locked: the lock is the mark of a write in progress that
+/// RemoveStaleTemporaries honours. A load in another process may take the file in the moment before the lock for
+/// one a killed write left, and remove it; the file is then made again. Where there are no locks the file goes
+/// without the mark. -1 (errno set) when it cannot be created.
+int CreateLockedTemporary(const std::filesystem::path& temporary)
+{
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        ::unlink(temporary.c_str());
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            return -1;
+        }
+        struct stat info {};
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if ((locked && ::fstat(fd, &info) == 0 && info.st_nlink > 0) ||
+            (!locked && errno != EWOULDBLOCK && errno != EINTR) || attempt == kAttempts) {
+            return fd;
+        }
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 WholeFileRead ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes)
@@ -199,14 +223,15 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, s
     }
     const std::filesystem::path target = WriteTarget(file);
     const std::filesystem::path temporary = TemporaryOf(target, ::getpid());
-    ::unlink(temporary.c_str());
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    FileDescriptor fd(CreateLockedTemporary(temporary));
     if (fd.Get() < 0) {
         std::filesystem::path folder = target.parent_path();
         error = "cannot create a file in " + (folder.empty() ? std::string(".") : folder.string()) + ": " +
                 std::strerror(errno);
         return false;
     }
+    // A second descriptor holds the lock past the checked close, until the rename is done.
+    const FileDescriptor lockHeld(::dup(fd.Get()));
     bool ok = WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0;
     int saved = errno;
     if (!fd.Close() && ok) {
@@ -247,8 +272,19 @@ void RemoveStaleTemporaries(const std::filesystem::path& file)
         if (failure != std::errc() || stop != last || digits == last || pid <= 0) {
             continue;  // not a name WriteWholeFile gives
         }
-        // Only a process that no longer exists is certain not to be writing it.
         if (::kill(pid, 0) != 0 && errno == ESRCH) {
+            ::unlink(it->path().c_str());
+            continue;
+        }
+        // A live process of that number may be another one that got the number of the writer who died (they
+        // are reused soon on a busy machine); only one that holds the file's lock is writing it.
+        FileDescriptor held(::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat locked {};
+        struct stat named {};
+        // The name must still be the file locked: a write that lost the race for its first file makes another.
+        if (held.Get() >= 0 && ::flock(held.Get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(held.Get(), &locked) == 0 &&
+            ::lstat(it->path().c_str(), &named) == 0 && named.st_ino == locked.st_ino &&
+            named.st_dev == locked.st_dev) {
             ::unlink(it->path().c_str());
         }
     }

@@ -31,8 +31,8 @@ WholeFileRead ReadWholeFile(const std::filesystem::path& file, std::size_t maxBy
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string& error);
 
 /// Removes the temporary files WriteWholeFile left beside `file` in processes that died in the middle of a
-/// write (killed, say), which nothing else would ever remove. One of a process still running stays: it may be
-/// writing it now. Failures are ignored; what stays is removed by a later call.
+/// write (killed, say), which nothing else would ever remove. One that a running write holds (it locks its
+/// temporary file) stays. Failures are ignored; what stays is removed by a later call.
 void RemoveStaleTemporaries(const std::filesystem::path& file);
 
 } // namespace Engine

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -259,8 +262,9 @@ TEST(Preferences, SaveKilledMidwayLeavesTheOldOrTheNewContentNeverATornFile)
 }
 
 // A save cut short by a kill leaves its temporary file behind, named after its process, and every later run
-// killed in a save adds one more. Loading removes those of processes that are gone; one of a process still
-// running may be a save in progress and stays, and so do the temporaries of other files.
+// killed in a save adds one more. Loading removes those no save holds: of processes that are gone, and of live
+// ones that got the number of a writer who died (numbers are reused soon on a busy machine). One that a save in
+// progress holds stays, and so do the temporaries of other files.
 TEST(Preferences, LoadingRemovesTheTemporariesOfSavesCutShortAndOnlyThose)
 {
     TestCommon::TempDir dir;
@@ -272,28 +276,72 @@ TEST(Preferences, LoadingRemovesTheTemporariesOfSavesCutShortAndOnlyThose)
         _exit(0);
     }
     waitpid(gone, nullptr, 0);
-    const pid_t running = fork();
-    ASSERT_GE(running, 0);
-    if (running == 0) {
-        pause();
-        _exit(0);
-    }
     const auto dead = dir / ("prefs.json.tmp" + std::to_string(gone));
-    const auto live = dir / ("prefs.json.tmp" + std::to_string(running));
+    const auto reused = dir / ("prefs.json.tmp" + std::to_string(getpid()));
     const auto otherFile = dir / ("device-id.tmp" + std::to_string(gone));
     const auto notATemporary = dir / "prefs.json.tmpfile";
-    for (const auto& path : {dead, live, otherFile, notATemporary}) {
+    for (const auto& path : {dead, reused, otherFile, notATemporary}) {
         std::ofstream(path) << R"({"CurLevelIdx": 0)";
     }
 
+    // A saving process: it holds its temporary file's lock while it writes.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t saving = fork();
+    ASSERT_GE(saving, 0);
+    if (saving == 0) {
+        const std::string own = (dir / ("prefs.json.tmp" + std::to_string(getpid()))).string();
+        const int fd = open(own.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        const bool locked = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+        (void)!write(ready[1], locked ? "y" : "n", 1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char locked = 0;
+    ASSERT_EQ(read(ready[0], &locked, 1), 1);
+    close(ready[0]);
+    const auto live = dir / ("prefs.json.tmp" + std::to_string(saving));
+
     Preferences prefs(file);
-    kill(running, SIGKILL);
-    waitpid(running, nullptr, 0);
+    kill(saving, SIGKILL);
+    waitpid(saving, nullptr, 0);
+    ASSERT_EQ(locked, 'y');
     EXPECT_EQ(prefs.GetInt("CurLevelIdx"), 4);
     EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_FALSE(std::filesystem::exists(reused)) << "named after a live process that is not saving";
     EXPECT_TRUE(std::filesystem::exists(live));
     EXPECT_TRUE(std::filesystem::exists(otherFile));
     EXPECT_TRUE(std::filesystem::exists(notATemporary));
+}
+
+// A save locks its temporary file from its creation until it is renamed into place, so that a load in another
+// process meanwhile leaves it alone: a save whose file was taken would fail.
+TEST(Preferences, AFileBeingSavedIsNotTakenForTheTemporaryOfASaveCutShort)
+{
+    TestCommon::TempDir dir;
+    const auto file = dir / "prefs.json";
+    const pid_t saver = fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        Engine::Console::SetDefaultOutput(false);
+        Preferences prefs(file);
+        int failed = 0;
+        for (int generation = 1; generation <= 1000; ++generation) {
+            prefs.SetInt("generation", generation);
+            failed += prefs.Save() ? 0 : 1;
+        }
+        _exit(std::min(failed, 100));
+    }
+    TestCommon::ConsoleCapture console;
+    int status = 0;
+    int loads = 0;
+    while (waitpid(saver, &status, WNOHANG) == 0) {
+        Preferences reader(file);
+        ++loads;
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that failed while " << loads << " loads ran beside them";
 }
 
 struct UnreadableCase {
