@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShippedContent.hpp"
+#include "robot/ShippedContent.hpp"
 
 #include <filesystem>
 #include <string>

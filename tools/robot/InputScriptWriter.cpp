@@ -1,4 +1,4 @@
-#include "InputScriptWriter.hpp"
+#include "robot/InputScriptWriter.hpp"
 
 #include <fstream>
 #include <stdexcept>

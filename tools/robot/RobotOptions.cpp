@@ -1,0 +1,94 @@
+#include "robot/RobotOptions.hpp"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace E2E {
+
+namespace {
+
+int Number(const std::string& flag, const std::string& text, int smallest)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < smallest) {
+        throw std::invalid_argument(flag + " takes a whole number of at least " + std::to_string(smallest) +
+                                    ", not \"" + text + "\"");
+    }
+    return value;
+}
+
+} // namespace
+
+std::string RobotUsage()
+{
+    return "Usage: fenceline-robot --out DIR [options]\n"
+           "\n"
+           "Plays the whole game through its input scripts, headless, with fenceline-sink receiving its\n"
+           "statistics: every level from the lobby's play button to the end of the game, the level selector,\n"
+           "a replayed level, and a second run that loses a level, retries it and skips it. Checks every step\n"
+           "against the shipped configuration and exits 1 naming the level and step of each difference.\n"
+           "\n"
+           "  --out DIR        where runs, state dumps, pictures, contact-sheet.png and report.txt go\n"
+           "  --jobs N         game processes at once (default 6)\n"
+           "  --legs N         play the tour in N parts, each in a process of its own (default 6)\n"
+           "  --levels A-B     play only levels A to B of the tour (1-based), from stored progress at A\n"
+           "  --no-defeat-run  leave out the second run\n"
+           "  --no-sheet       take no contact sheet\n"
+           "  --timeout S      kill a game process after S seconds (default 240)\n"
+           "  --game FILE      the fenceline program (default: the one built with the robot)\n"
+           "  --sink FILE      the fenceline-sink program (default: the one built with the robot)\n"
+           "  --assets DIR     read the levels from DIR, and have the game read its assets there too\n"
+           "  --help           show this text\n";
+}
+
+RobotOptions ParseRobotOptions(const std::vector<std::string>& arguments, RobotOptions options)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& flag = arguments[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= arguments.size()) {
+                throw std::invalid_argument(flag + " needs a value");
+            }
+            return arguments[++i];
+        };
+        if (flag == "--help") {
+            options.help = true;
+        } else if (flag == "--out") {
+            options.out = value();
+        } else if (flag == "--jobs") {
+            options.jobs = Number(flag, value(), 1);
+        } else if (flag == "--legs") {
+            options.legs = Number(flag, value(), 1);
+        } else if (flag == "--levels") {
+            const std::string range = value();
+            const std::size_t dash = range.find('-');
+            if (dash == std::string::npos) {
+                throw std::invalid_argument("--levels takes a range A-B, not \"" + range + "\"");
+            }
+            options.firstLevel = Number(flag, range.substr(0, dash), 1);
+            options.lastLevel = Number(flag, range.substr(dash + 1), options.firstLevel);
+        } else if (flag == "--no-defeat-run") {
+            options.defeatRun = false;
+        } else if (flag == "--no-sheet") {
+            options.sheet = false;
+        } else if (flag == "--timeout") {
+            options.timeout = std::chrono::seconds(Number(flag, value(), 1));
+        } else if (flag == "--game") {
+            options.game = value();
+        } else if (flag == "--sink") {
+            options.sink = value();
+        } else if (flag == "--assets") {
+            options.assets = value();
+            options.assetsGiven = true;
+        } else {
+            throw std::invalid_argument("unknown option \"" + flag + "\" (see --help)");
+        }
+    }
+    if (!options.help && options.out.empty()) {
+        throw std::invalid_argument("--out DIR is required (see --help)");
+    }
+    return options;
+}
+
+} // namespace E2E
