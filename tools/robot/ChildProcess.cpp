@@ -123,4 +123,17 @@ ProcessEnd ChildProcess::Wait(std::chrono::milliseconds limit)
     return EndOf(status);
 }
 
+std::optional<ProcessEnd> ChildProcess::Poll()
+{
+    if (_pid <= 0) {
+        throw std::logic_error("the child process was already waited for");
+    }
+    int status = 0;
+    if (waitpid(_pid, &status, WNOHANG) == 0) {
+        return std::nullopt;
+    }
+    _pid = 0;
+    return EndOf(status);
+}
+
 } // namespace E2E

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
     void Signal(int signal) const;
     /// Waits until the child ends; after `limit` it is killed and the end says so.
     ProcessEnd Wait(std::chrono::milliseconds limit);
+    /// How the child ended, without waiting; nullopt while it runs. Once it returned an end, the child is gone.
+    std::optional<ProcessEnd> Poll();
 
 private:
     pid_t _pid = 0;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace E2E {
 
@@ -72,6 +73,31 @@ std::string ConsoleTail(const std::string& console, std::size_t count = 6)
     return text;
 }
 
+/// Waits for the game's end, reading its memory as each mark's dump appears; kills it after `limit`.
+ProcessEnd WatchGame(ChildProcess& game, const std::vector<std::filesystem::path>& marks,
+                     std::chrono::seconds limit, std::vector<MemoryReading>& readings)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::size_t next = 0;
+    for (;;) {
+        // The game renames a finished dump into place, so a mark that exists is written whole.
+        if (next < marks.size() && std::filesystem::exists(marks[next])) {
+            if (const std::optional<MemoryReading> reading = ReadMemory(game.Id())) {
+                readings.push_back(*reading);
+            }
+            ++next;
+            continue;
+        }
+        if (std::optional<ProcessEnd> end = game.Poll()) {
+            return *end;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return game.Wait(std::chrono::milliseconds(0));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(next < marks.size() ? 1 : 10));
+    }
+}
+
 } // namespace
 
 std::string LevelName(const ShippedContent& content, int number)
@@ -110,7 +136,7 @@ GameRunResult RunGame(const GameSettings& settings, const RunPlan& plan, const s
         ChildProcess game({settings.program.string(), "--headless", "--data-dir", dataDir.string(), "--input-script",
                            script.string(), "--dump-state", (runDir / "final.json").string()},
                           environment, console);
-        result.end = game.Wait(settings.timeout);
+        result.end = WatchGame(game, plan.memoryMarks, settings.timeout, result.memory);
     }
     result.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     result.console = ReadTextFile(console);

@@ -2,6 +2,7 @@
 
 #include "robot/ChildProcess.hpp"
 #include "robot/Findings.hpp"
+#include "robot/MemoryProbe.hpp"
 #include "robot/RunPlan.hpp"
 #include "robot/ShippedContent.hpp"
 
@@ -27,6 +28,8 @@ struct GameRunResult {
     std::string console;
     std::string user;  ///< the installation's AppId, which the statistics send as "uid"
     std::chrono::milliseconds took{0};
+    /// One reading for each of the plan's memory marks that the game wrote, in their order.
+    std::vector<MemoryReading> memory;
 };
 
 /// Writes the plan's script (and its seed progress into the data dir) and runs the game headless on it.

@@ -28,6 +28,7 @@ struct RobotReport {
     bool defeatRunPassed = false;
     std::optional<std::filesystem::path> sheet;
     std::chrono::milliseconds took{0};
+    std::vector<MemoryReading> memory;  ///< the soak's, one reading at the end of each pass
 };
 
 /// Plays the real game through its input scripts as the options say and holds every step against the shipped
@@ -38,6 +39,8 @@ public:
     /// Reads the shipped configuration; throws std::runtime_error when it cannot.
     explicit Robot(RobotOptions options);
     RobotReport Run();
+    /// The soak instead of the tour: one process, every level as many times as the options say.
+    RobotReport Soak();
 
 private:
     struct Judged {

@@ -36,6 +36,11 @@ std::string RobotUsage()
            "  --no-defeat-run  leave out the second run\n"
            "  --no-sheet       take no contact sheet\n"
            "  --timeout S      kill a game process after S seconds (default 240)\n"
+           "  --soak N         instead: play every level N times in one game process (next, replay, the\n"
+           "                   selector) and hold its resident memory against the limits below\n"
+           "  --peak-mb M      the soak's most resident memory, 0 for none (default 150)\n"
+           "  --growth P       the most resident memory may grow from the first pass to the last, in\n"
+           "                   percent (default 5)\n"
            "  --game FILE      the fenceline program (default: the one built with the robot)\n"
            "  --sink FILE      the fenceline-sink program (default: the one built with the robot)\n"
            "  --assets DIR     read the levels from DIR, and have the game read its assets there too\n"
@@ -74,6 +79,12 @@ RobotOptions ParseRobotOptions(const std::vector<std::string>& arguments, RobotO
             options.sheet = false;
         } else if (flag == "--timeout") {
             options.timeout = std::chrono::seconds(Number(flag, value(), 1));
+        } else if (flag == "--soak") {
+            options.soakPasses = Number(flag, value(), 2);
+        } else if (flag == "--peak-mb") {
+            options.peakLimitMb = Number(flag, value(), 0);
+        } else if (flag == "--growth") {
+            options.growthLimitPercent = Number(flag, value(), 0);
         } else if (flag == "--game") {
             options.game = value();
         } else if (flag == "--sink") {

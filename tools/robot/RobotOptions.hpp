@@ -21,6 +21,9 @@ struct RobotOptions {
     bool defeatRun = true;          ///< the second run: a level lost, retried and skipped
     bool sheet = true;              ///< the contact sheet of the pictures
     std::chrono::seconds timeout{240};
+    int soakPasses = 0;             ///< > 0: the soak, every level this many times in one process, instead
+    double peakLimitMb = 150;       ///< the soak's most resident memory; 0: not held against a limit
+    double growthLimitPercent = 5;  ///< from the first pass's end to the last's
     bool help = false;
 };
 

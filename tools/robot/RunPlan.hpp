@@ -58,6 +58,9 @@ struct RunPlan {
     std::optional<Progress> seed;
     /// Dumps the robot reads again after the run, by name.
     std::map<std::string, std::filesystem::path> marked;
+    /// Dumps at which the robot reads the game's resident memory, as soon as each is written; the script
+    /// leaves the game idle for a while after each, so that the reading is of that moment.
+    std::vector<std::filesystem::path> memoryMarks;
 };
 
 /// Builds a run plan: dump files in the run's folder, pictures in the shared shot folder; what the game sends

@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     }
     try {
         E2E::Robot robot(options);
-        const E2E::RobotReport report = robot.Run();
+        const E2E::RobotReport report = options.soakPasses > 0 ? robot.Soak() : robot.Run();
         std::cout << E2E::ReportText(report);
         return report.findings.empty() ? 0 : 1;
     } catch (const std::exception& error) {
