@@ -102,7 +102,8 @@ RunPlan DefeatPlan(const ShippedContent& content, const ShippedLevel& level, con
     ArriveInLobby(builder, content, Frames::LobbyFirst, progress, false);
     script.Wait(1);
     const LevelPlay first{&level, PlayFromLobby(builder), progress};
-    int lifted = Lose(builder, level, wrong, StartLevel(builder, content, first), "wrong line drawn");
+    VisitSettings(builder, level.number, StartLevel(builder, content, first), true);
+    int lifted = Lose(builder, level, wrong, script.Frame() + 1, "wrong line drawn");
     ExpectDefeatScreen(builder, content, level, lifted, "defeat screen");
     script.At(lifted + Frames::DefeatDelay + Frames::Second);
     builder.Shot(Rank::Defeat, "defeat", "Defeat screen, " + level.id);

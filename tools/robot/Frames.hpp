@@ -16,6 +16,7 @@ constexpr int AdvertCountdown = 3 * Second;///< until the advert card offers its
 constexpr int Slack = 3;                   ///< a screen counted as opening on a frame may open this far either side
 constexpr int LineMoves = 10;              ///< moves of a drawn line, as a quick drag draws it
 constexpr int SelectorSettled = 10;        ///< the list scrolls a frame after it is built; pictures load after
+constexpr int Overlay = 30;               ///< the settings screen has tweened in or out
 constexpr int Tail = 60;                   ///< frames after the last step, so that what the game sends goes out
 
 } // namespace E2E::Frames

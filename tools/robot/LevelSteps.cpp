@@ -187,6 +187,24 @@ void CloseAdvert(PlanBuilder& builder, int level, int shownAt, bool pictures)
     builder.Dump(level, "advert closed", ExpectNoAdvert);
 }
 
+void VisitSettings(PlanBuilder& builder, int level, int from, bool picture)
+{
+    InputScriptWriter& script = builder.Script();
+    script.At(std::max(from, script.Frame())).Press(Paths::HudSettings);
+    script.Wait(Frames::Overlay);
+    builder.Dump(level, "settings shown", [](const StateDumpView& dump, Expect& expect) {
+        expect.True(dump.Interactable(Paths::SettingsClose), "the settings screen offers no close button");
+    });
+    if (picture) {
+        builder.Shot(Rank::Settings, "settings", "Settings screen");
+    }
+    script.Wait(1).Press(Paths::SettingsClose);
+    script.Wait(Frames::Overlay);
+    builder.Dump(level, "settings closed", [](const StateDumpView& dump, Expect& expect) {
+        expect.True(dump.PathsStartingWith(Paths::Settings).empty(), "the settings screen is still shown");
+    });
+}
+
 int DrawLines(PlanBuilder& builder, const std::vector<GridLine>& lines)
 {
     InputScriptWriter& script = builder.Script();

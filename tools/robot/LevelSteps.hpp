@@ -38,6 +38,9 @@ int StartLevel(PlanBuilder& builder, const ShippedContent& content, const LevelP
 /// Waits out the countdown of the advert card shown at `shownAt` and closes it, with pictures of it when
 /// asked; the steps count as the level's.
 void CloseAdvert(PlanBuilder& builder, int level, int shownAt, bool pictures);
+/// Opens the settings screen from the level's HUD at `from` (or later), checks it and closes it again, with a
+/// picture of it when asked.
+void VisitSettings(PlanBuilder& builder, int level, int from, bool picture);
 /// Draws the lines from the current frame, one after another; returns the frame in which the last lifts.
 int DrawLines(PlanBuilder& builder, const std::vector<GridLine>& lines);
 /// From the frame `from` on, draws the level's solution, checks the victory screen and presses next;

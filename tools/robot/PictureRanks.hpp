@@ -12,6 +12,7 @@ constexpr int IntroTutorial = 300;   ///< + the step
 constexpr int BushTutorial = 400;    ///< + the step
 constexpr int Victory = 500;         ///< + the chapter's index
 constexpr int Defeat = 600;
+constexpr int Settings = 650;
 constexpr int Advert = 700;          ///< + the stage of the card
 constexpr int GameEnd = 800;
 

@@ -65,21 +65,6 @@ int EnterFromSelector(SoakState& soak)
     return script.Frame() + 1;
 }
 
-void VisitSettings(SoakState& soak, int level, int from)
-{
-    InputScriptWriter& script = soak.builder.Script();
-    script.At(std::max(from, script.Frame())).Press(Paths::HudSettings);
-    script.Wait(30);
-    soak.builder.Dump(level, "settings shown", [](const StateDumpView& dump, Expect& expect) {
-        expect.True(dump.Interactable(Paths::SettingsClose), "the settings screen offers no close button");
-    });
-    script.Wait(1).Press(Paths::SettingsClose);
-    script.Wait(30);
-    soak.builder.Dump(level, "settings closed", [](const StateDumpView& dump, Expect& expect) {
-        expect.True(dump.PathsStartingWith(Paths::Settings).empty(), "the settings screen is still shown");
-    });
-}
-
 /// Plays every level once in the pass's way, from the level scene's first frame `start`, and checks the
 /// lobby the last next press leads to; returns that lobby's first frame.
 int PlayPass(SoakState& soak, PassKind kind, int start)
@@ -106,7 +91,7 @@ int PlayPass(SoakState& soak, PassKind kind, int start)
             from = StartLevel(builder, soak.content, play);
         }
         if (kind == PassKind::Settings) {
-            VisitSettings(soak, number, from);
+            VisitSettings(builder, number, from, false);
             from = script.Frame() + 1;
         }
         const int next = FinishLevel(builder, soak.content, play, from);
