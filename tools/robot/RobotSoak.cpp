@@ -47,6 +47,11 @@ RobotReport Robot::Soak()
         const Verdict verdict = Judge(_content, plan, result, runDir, "soak");
         Keep("soak", plan, runDir, result, verdict);
         _report.memory = result.memory;
+        for (std::size_t i = 0; i < verdict.held; ++i) {
+            if (plan.checkpoints[i].step == "victory screen") {
+                _report.levelsWon.insert(plan.checkpoints[i].level);
+            }
+        }
         _report.lines.push_back(std::string("soak run: ") +
                                 (verdict.passed ? "passed" : "FAILED at " + verdict.failure->where + ", step \"" +
                                                                  verdict.failure->step + "\"") +
