@@ -31,8 +31,6 @@ private:
     int _possibleFrom = kCoolDown;
 };
 
-enum class PassKind { Next, Replay, Settings };
-
 struct SoakState {
     PlanBuilder& builder;
     const ShippedContent& content;
@@ -65,9 +63,11 @@ int EnterFromSelector(SoakState& soak)
     return script.Frame() + 1;
 }
 
-/// Plays every level once in the pass's way, from the level scene's first frame `start`, and checks the
-/// lobby the last next press leads to; returns that lobby's first frame.
-int PlayPass(SoakState& soak, PassKind kind, int start)
+/// Plays every level once from the level scene's first frame `start`, each pass alike, so that the first
+/// pass has shown every screen the later ones show: the odd levels replayed once (but for the tutorials,
+/// whose replay would show the tutorial again), the settings opened and closed in the even ones; and checks
+/// the lobby the last next press leads to; returns that lobby's first frame.
+int PlayPass(SoakState& soak, int start)
 {
     PlanBuilder& builder = soak.builder;
     InputScriptWriter& script = builder.Script();
@@ -79,7 +79,7 @@ int PlayPass(SoakState& soak, PassKind kind, int start)
         LevelPlay play{&level, start, soak.progress, advert, advertAt, false};
         builder.AfterVictoryOf(number, advert);
         int from = StartLevel(builder, soak.content, play);
-        if (kind == PassKind::Replay && !ShippedContent::IsTutorial(level)) {
+        if (number % 2 == 1 && !ShippedContent::IsTutorial(level)) {
             script.At(from).Press(Paths::HudReplay);
             builder.WillSend(ReplayReport(level, soak.progress, 0));
             const bool replayAdvert = soak.adverts.Other(script.Frame());
@@ -90,7 +90,7 @@ int PlayPass(SoakState& soak, PassKind kind, int start)
             play = LevelPlay{&level, script.Frame() + 1, soak.progress, replayAdvert, script.Frame(), false};
             from = StartLevel(builder, soak.content, play);
         }
-        if (kind == PassKind::Settings) {
+        if (number % 2 == 0) {
             VisitSettings(builder, number, from, false);
             from = script.Frame() + 1;
         }
@@ -126,10 +126,12 @@ RunPlan SoakPlan(const ShippedContent& content, int passes, const std::filesyste
 
     ArriveInLobby(builder, content, Frames::LobbyFirst, soak.progress, false);
     script.Wait(1);
+    // The first pass opens the selector too, before the play button starts it.
+    VisitSelector(builder, content, soak.progress, std::nullopt, std::nullopt);
+    script.Wait(1);
     int start = PlayFromLobby(builder);
     for (int pass = 1; pass <= passes; ++pass) {
-        const PassKind kind = pass == 1 ? PassKind::Next : pass % 2 == 0 ? PassKind::Replay : PassKind::Settings;
-        PlayPass(soak, kind, start);
+        PlayPass(soak, start);
         // Idle in the lobby around the reading, so that it shows the lobby and not a scene being loaded.
         script.Wait(Frames::Second);
         builder.Dump(0, "memory after pass " + std::to_string(pass), [](const StateDumpView& dump, Expect& expect) {
