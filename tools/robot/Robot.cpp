@@ -391,7 +391,8 @@ void Robot::MakeSheet()
             chosen.push_back(picture);
         }
     }
-    const std::filesystem::path sheet = _options.out / "contact-sheet.png";
+    const std::filesystem::path sheet =
+        _options.sheetFile.empty() ? _options.out / "contact-sheet.png" : _options.sheetFile;
     std::string error;
     if (!MakeContactSheet(chosen, sheet, _options.assets, &error)) {
         _findings.Add({"contact sheet", "write", error, ""});

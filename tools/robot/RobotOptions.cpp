@@ -35,6 +35,7 @@ std::string RobotUsage()
            "  --levels A-B     play only levels A to B of the tour (1-based), from stored progress at A\n"
            "  --no-defeat-run  leave out the second run\n"
            "  --no-sheet       take no contact sheet\n"
+           "  --contact-sheet FILE  write the contact sheet to FILE instead of DIR/contact-sheet.png\n"
            "  --timeout S      kill a game process after S seconds (default 240)\n"
            "  --soak N         instead: play every level N times in one game process (next, replay, the\n"
            "                   selector) and hold its resident memory against the limits below\n"
@@ -75,6 +76,9 @@ RobotOptions ParseRobotOptions(const std::vector<std::string>& arguments, RobotO
             options.lastLevel = Number(flag, range.substr(dash + 1), options.firstLevel);
         } else if (flag == "--no-defeat-run") {
             options.defeatRun = false;
+        } else if (flag == "--contact-sheet") {
+            options.sheetFile = value();
+            options.sheet = true;
         } else if (flag == "--no-sheet") {
             options.sheet = false;
         } else if (flag == "--timeout") {

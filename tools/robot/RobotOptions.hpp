@@ -20,6 +20,7 @@ struct RobotOptions {
     int lastLevel = 0;
     bool defeatRun = true;          ///< the second run: a level lost, retried and skipped
     bool sheet = true;              ///< the contact sheet of the pictures
+    std::filesystem::path sheetFile;///< where it goes; empty: contact-sheet.png in `out`
     std::chrono::seconds timeout{240};
     int soakPasses = 0;             ///< > 0: the soak, every level this many times in one process, instead
     double peakLimitMb = 150;       ///< the soak's most resident memory; 0: not held against a limit

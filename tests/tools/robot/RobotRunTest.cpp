@@ -26,12 +26,15 @@ TestCommon::ProgramResult RunRobot(std::vector<std::string> arguments)
 TEST(RobotRun, TheShippedGameIsPlayedToItsEndWithoutADifference)
 {
     TestCommon::TempDir out("fenceline-robot-run");
-    const TestCommon::ProgramResult run = RunRobot({"--out", out.Path().string(), "--jobs", "4"});
+    const std::filesystem::path sheet = out / "sheet.png";
+    const TestCommon::ProgramResult run =
+        RunRobot({"--out", out.Path().string(), "--jobs", "4", "--contact-sheet", sheet.string()});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("no differences"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("defeat run: "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("replay of level"), std::string::npos) << run.output;
-    EXPECT_TRUE(std::filesystem::is_regular_file(out / "contact-sheet.png")) << run.output;
+    EXPECT_TRUE(std::filesystem::is_regular_file(sheet)) << run.output;
+    EXPECT_NE(run.output.find("contact sheet: " + sheet.string()), std::string::npos) << run.output;
     EXPECT_EQ(ReadFile(out / "report.txt"), run.output);
 }
 
