@@ -58,6 +58,21 @@ void CheckSelector(const ShippedContent& content, Progress progress, std::option
         expect.Equal(name + "number label", dump.Text(path + "/Number"), std::to_string(level.number));
     }
     const auto viewport = dump.Rect(Paths::SelectorScroll);
+    if (viewport) {
+        // The list clips what strays past its sides: a button's picture and its passed check must fit across.
+        for (int number = 1; number <= content.LevelCount(); ++number) {
+            for (const char* part : {"/Picture", "/Check"}) {
+                const std::string path = SelectorButtonPath(content, number) + part;
+                const auto rect = dump.Rect(path);
+                const bool rowInView = rect && (*rect)[1] >= (*viewport)[1] && (*rect)[1] < (*viewport)[1] + (*viewport)[3];
+                if (rowInView) {
+                    expect.True(InView({(*viewport)[0], (*rect)[1], (*viewport)[2], (*rect)[3]}, *rect),
+                                "level " + std::to_string(number) + "'s " + std::string(part + 1) +
+                                    " is cut off at the list's side");
+                }
+            }
+        }
+    }
     const auto current = dump.Rect(SelectorButtonPath(content, progress.cur + 1));
     expect.True(viewport && current && InView(*viewport, *current),
                 "the current level's button is not scrolled into view");
