@@ -45,7 +45,8 @@ int EnterFromSelector(SoakState& soak)
     InputScriptWriter& script = soak.builder.Script();
     script.Wait(1).Press(Paths::LobbyLevels);
     script.Wait(Frames::SelectorSettled);
-    // Flicks towards the top: the list glides on and stops at its end, however far it had to go.
+    // Flicks towards the top, down most of the list in the headless window's 540 x 960 pixels: the list
+    // glides on and stops at its end, however far it had to go.
     for (int flick = 0; flick < 3; ++flick) {
         script.Drag(270, 300, 270, 850, 4);
         script.Wait(20);
