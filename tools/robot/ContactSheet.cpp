@@ -121,7 +121,7 @@ bool MakeContactSheet(const std::vector<Picture>& pictures, const std::filesyste
         if (!read || read->Empty()) {
             return fail("cannot read the picture " + picture.file.string());
         }
-        tiles.push_back(Shrink(*read, layout.scale));
+        tiles.push_back(Shrink(*read, std::max(1, read->Width() / std::max(1, layout.tileWidth))));
         tileWidth = std::max(tileWidth, tiles.back().Width());
         tileHeight = std::max(tileHeight, tiles.back().Height());
     }

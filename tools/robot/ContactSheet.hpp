@@ -12,7 +12,7 @@ namespace E2E {
 
 struct SheetLayout {
     int columns = 6;
-    int scale = 2;         ///< each picture is shrunk by this factor (an average of scale x scale pixels)
+    int tileWidth = 270;   ///< each picture is shrunk by a whole factor to about this width
     int captionHeight = 40;
     int gap = 8;
 };

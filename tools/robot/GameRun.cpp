@@ -133,9 +133,11 @@ GameRunResult RunGame(const GameSettings& settings, const RunPlan& plan, const s
     const auto started = std::chrono::steady_clock::now();
     GameRunResult result;
     {
-        ChildProcess game({settings.program.string(), "--headless", "--data-dir", dataDir.string(), "--input-script",
-                           script.string(), "--dump-state", (runDir / "final.json").string()},
-                          environment, console);
+        std::vector<std::string> argv{settings.program.string(), "--headless", "--data-dir", dataDir.string(),
+                                      "--input-script", script.string(), "--dump-state",
+                                      (runDir / "final.json").string()};
+        argv.insert(argv.end(), settings.screen.begin(), settings.screen.end());
+        ChildProcess game(argv, environment, console);
         result.end = WatchGame(game, plan.memoryMarks, settings.timeout, result.memory);
     }
     result.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);

@@ -20,6 +20,7 @@ struct GameSettings {
     std::optional<std::filesystem::path> assets;  ///< FENCELINE_ASSETS_DIR for the game, when not its own
     std::string sinkUrl;                          ///< the statistics sink, "http://127.0.0.1:PORT"
     std::chrono::seconds timeout{240};
+    std::vector<std::string> screen;              ///< --window-size and --safe-area for the game, when given
 };
 
 /// One process of the game: a scripted run on a data dir, its console and dumps kept in its folder.

@@ -84,6 +84,12 @@ Robot::Robot(RobotOptions options)
         _game.assets = _options.assets;
     }
     _game.timeout = _options.timeout;
+    if (!_options.windowSize.empty()) {
+        _game.screen.insert(_game.screen.end(), {"--window-size", _options.windowSize});
+    }
+    if (!_options.safeArea.empty()) {
+        _game.screen.insert(_game.screen.end(), {"--safe-area", _options.safeArea});
+    }
 }
 
 RobotReport Robot::Run()

@@ -37,6 +37,8 @@ std::string RobotUsage()
            "  --no-sheet       take no contact sheet\n"
            "  --contact-sheet FILE  write the contact sheet to FILE instead of DIR/contact-sheet.png\n"
            "  --timeout S      kill a game process after S seconds (default 240)\n"
+           "  --window-size W,H  play in a window (headless surface) of that size, as the game's flag\n"
+           "  --safe-area L,T,R,B  with a phone's safe-area insets, as the game's flag\n"
            "  --soak N         instead: play every level N times in one game process (next, replay, the\n"
            "                   selector) and hold its resident memory against the limits below\n"
            "  --peak-mb M      the soak's most resident memory, 0 for none (default 150)\n"
@@ -83,6 +85,10 @@ RobotOptions ParseRobotOptions(const std::vector<std::string>& arguments, RobotO
             options.sheet = false;
         } else if (flag == "--timeout") {
             options.timeout = std::chrono::seconds(Number(flag, value(), 1));
+        } else if (flag == "--window-size") {
+            options.windowSize = value();
+        } else if (flag == "--safe-area") {
+            options.safeArea = value();
         } else if (flag == "--soak") {
             options.soakPasses = Number(flag, value(), 2);
         } else if (flag == "--peak-mb") {
@@ -99,6 +105,10 @@ RobotOptions ParseRobotOptions(const std::vector<std::string>& arguments, RobotO
         } else {
             throw std::invalid_argument("unknown option \"" + flag + "\" (see --help)");
         }
+    }
+    if (options.soakPasses > 0 && !options.windowSize.empty()) {
+        // The soak's flicks of the selector are drawn in the default window's pixels.
+        throw std::invalid_argument("--soak plays in the default window size; leave out --window-size");
     }
     if (!options.help && options.out.empty()) {
         throw std::invalid_argument("--out DIR is required (see --help)");

@@ -22,6 +22,8 @@ struct RobotOptions {
     bool sheet = true;              ///< the contact sheet of the pictures
     std::filesystem::path sheetFile;///< where it goes; empty: contact-sheet.png in `out`
     std::chrono::seconds timeout{240};
+    std::string windowSize;         ///< W,H for the game's --window-size; empty: its default
+    std::string safeArea;           ///< L,T,R,B for the game's --safe-area; empty: none
     int soakPasses = 0;             ///< > 0: the soak, every level this many times in one process, instead
     double peakLimitMb = 150;       ///< the soak's most resident memory; 0: not held against a limit
     double growthLimitPercent = 5;  ///< from the first pass's end to the last's
