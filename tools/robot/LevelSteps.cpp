@@ -67,6 +67,19 @@ int PassBushTutorial(PlanBuilder& builder, const ShippedLevel& level, int first,
     script.At(first);
     builder.Dump(level.number, "bush tutorial", [](const StateDumpView& dump, Expect& expect) {
         expect.True(dump.Interactable(Paths::BushTutorialNext), "the bush tutorial's next button takes no press");
+        // Its speech bubble is found by name wherever the template puts it: on a phone with insets it must
+        // still clear the HUD's top bar, which the bar's safe area moves down.
+        std::optional<std::array<double, 4>> bubble;
+        for (const std::string& path : dump.PathsStartingWith(Paths::BushTutorial)) {
+            if (path.ends_with("/BushText")) {
+                bubble = dump.Rect(path);
+            }
+        }
+        const auto bar = dump.Rect(Paths::HudTopBar);
+        expect.True(bubble.has_value(), "the bush tutorial shows no text");
+        if (bubble && bar) {
+            expect.True((*bubble)[1] + 1 >= (*bar)[1] + (*bar)[3], "the bush tutorial's text covers the HUD's top bar");
+        }
     });
     if (pictures) {
         builder.Shot(Rank::BushTutorial + 1, "bush tutorial", "Bush tutorial");

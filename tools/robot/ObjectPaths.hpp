@@ -18,6 +18,8 @@ constexpr std::string_view Selector = "LobbyScene/LevelSelectorScreen";
 
 constexpr std::string_view IntroTutorialNext = "GameLevel/IntroTutorial/InputBlocker/NextButton";
 constexpr std::string_view BushTutorialNext = "GameLevel/BushTutorial/InputBlocker/NextButton";
+constexpr std::string_view BushTutorial = "GameLevel/BushTutorial/";
+constexpr std::string_view HudTopBar = "GameLevel/HUD/SafeArea/TopBar";
 constexpr std::string_view LevelNumber = "GameLevel/HUD/SafeArea/TopBar/LevelNumber";
 constexpr std::string_view HudSettings = "GameLevel/HUD/SafeArea/TopBar/SettingsButton";
 constexpr std::string_view HudReplay = "GameLevel/HUD/SafeArea/BottomBar/ReplayButton";

@@ -67,6 +67,18 @@ TEST(RobotRun, ALevelWhoseSolutionDoesNotWinIsNamedWithItsStep)
     EXPECT_NE(run.output.find("level 4: passed"), std::string::npos) << run.output;
 }
 
+// A tall phone with insets: the screens of a chapter's start (the lobby, the selector, the bush tutorial,
+// the victory screens) must keep their checks there too, where the safe area moves the bars.
+TEST(RobotRun, AChapterStartHoldsOnATallPhoneWithInsets)
+{
+    TestCommon::TempDir out("fenceline-robot-phone");
+    const TestCommon::ProgramResult run =
+        RunRobot({"--out", out.Path().string(), "--levels", "16-18", "--legs", "1", "--no-defeat-run", "--no-sheet",
+                  "--window-size", "1080,2340", "--safe-area", "0,120,0,90"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("no differences"), std::string::npos) << run.output;
+}
+
 TEST(RobotRun, AWrongCommandLineIsRefusedWithAReason)
 {
     for (const std::vector<std::string>& arguments :
