@@ -3,6 +3,7 @@
 #include "robot/SinkProgram.hpp"
 #include "robot/SoakPlans.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
@@ -83,7 +84,12 @@ RobotReport Robot::Soak()
                            runDir.string()});
         }
         if (_options.peakLimitMb > 0) {
-            const double peak = Mb(memory.back().peakKb);
+            // The kernel brings VmHWM up to date lazily, so a later reading can show less than an earlier one.
+            long peakKb = 0;
+            for (const MemoryReading& reading : memory) {
+                peakKb = std::max({peakKb, reading.peakKb, reading.residentKb});
+            }
+            const double peak = Mb(peakKb);
             const bool over = peak > _options.peakLimitMb;
             _report.lines.push_back(TargetLine("soak_peak_rss", peak, "MB", _options.peakLimitMb, !over));
             if (over) {
