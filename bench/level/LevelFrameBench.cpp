@@ -24,9 +24,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <ctime>
 #include <exception>
 #include <optional>
 #include <string>
@@ -43,6 +44,14 @@ double Median(std::vector<double> values)
     }
     std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
     return values[values.size() / 2];
+}
+
+/// CPU time of every thread of the process so far, in milliseconds: a renderer may draw on threads of its own.
+double ProcessCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 double Max(const std::vector<double>& values)
@@ -97,6 +106,7 @@ void DragFrames(benchmark::State& state, LevelWorldSettings settings)
     int endMoved = 0;
     bool drawing = true;
     double shownShare = 0;
+    double cpuMs = 0;
     std::string renderer;
     try {
         LevelWorld world(kDragLevel, settings);
@@ -123,6 +133,7 @@ void DragFrames(benchmark::State& state, LevelWorldSettings settings)
         std::size_t i = 0;
         std::optional<GridPoint> lastEnd;
         const std::int64_t shownBefore = world.Window().Stats().framesShown;
+        const double cpuBefore = ProcessCpuMs();
         for (auto _ : state) {
             const Engine::Render::ScreenPoint finger = sweep[i++ % sweep.size()];
             const double ms = TimedFrame(world, [&] { world.Input().InjectPointerMove(finger); });
@@ -135,6 +146,7 @@ void DragFrames(benchmark::State& state, LevelWorldSettings settings)
                 lastEnd = line->EndGridPoint();
             }
         }
+        cpuMs = (ProcessCpuMs() - cpuBefore) / static_cast<double>(std::max<std::size_t>(1, frameMs.size()));
         keptAtEnd = static_cast<int>(world.Logic().Lines().size());
         shownShare = frameMs.empty() ? 0
                                      : static_cast<double>(world.Window().Stats().framesShown - shownBefore) /
@@ -161,6 +173,7 @@ void DragFrames(benchmark::State& state, LevelWorldSettings settings)
     state.counters["kept_lines"] = keptAtEnd;
     state.counters["end_moved_share"] = frameMs.size() > 1 ? endMoved / static_cast<double>(frameMs.size() - 1) : 0;
     state.counters["shown_share"] = shownShare;
+    state.counters["process_cpu_ms"] = cpuMs;
     if (!settings.headless) {
         state.SetLabel("renderer " + renderer);
     }
