@@ -355,9 +355,9 @@ TEST_F(RealWindowRun, TheRealPointerPlaysTheFirstLevelAndItsProgressIsStored)
         RecordProperty("window_differing_share", std::to_string(difference.differingShare));
         EXPECT_LT(difference.meanChannel, kMeanChannelLimit);
         EXPECT_LT(difference.differingShare, kDifferingShareLimit);
-        if (HasFailure()) {
-            shown->SavePng(display.LogDir() / "window.png");
-        }
+        // Both pictures stay with the display's logs, to be looked at.
+        shown->SavePng(display.LogDir() / "window.png");
+        fs::copy_file(headlessShot, display.LogDir() / "headless.png", fs::copy_options::overwrite_existing);
 
         // Next: the second level starts.
         ClickOn(victory, Paths::WinNext);
