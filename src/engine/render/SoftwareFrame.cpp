@@ -4,16 +4,12 @@
 
 namespace Engine::Render {
 
-SoftwareFrame::SoftwareFrame(SDL_Renderer* presenter) : _presenter(presenter) {}
+SoftwareFrame::SoftwareFrame(SDL_Window* presenter) : _presenter(presenter) {}
 
 SoftwareFrame::~SoftwareFrame() { Release(); }
 
 void SoftwareFrame::Release()
 {
-    if (_texture != nullptr) {
-        SDL_DestroyTexture(_texture);
-        _texture = nullptr;
-    }
     if (_renderer != nullptr) {
         SDL_DestroyRenderer(_renderer);
         _renderer = nullptr;
@@ -35,38 +31,37 @@ bool SoftwareFrame::Resize(int width, int height)
     Release();
     _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     _renderer = _surface != nullptr ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
-    if (_renderer != nullptr && _presenter != nullptr) {
-        _texture = SDL_CreateTexture(_presenter, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (_texture != nullptr) {
-            // The frame is opaque whatever its alpha channel holds, and shown pixel for pixel.
-            SDL_SetTextureBlendMode(_texture, SDL_BLENDMODE_NONE);
-            SDL_SetTextureScaleMode(_texture, SDL_ScaleModeNearest);
-        }
-    }
-    if (_renderer == nullptr || (_presenter != nullptr && _texture == nullptr)) {
+    if (_renderer == nullptr) {
         Release();
         return false;
     }
+    // The frame is opaque whatever its alpha channel holds: it replaces what the window showed.
+    SDL_SetSurfaceBlendMode(_surface, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     return true;
 }
 
 bool SoftwareFrame::Present()
 {
-    if (_presenter == nullptr || _texture == nullptr) {
+    if (_presenter == nullptr || _surface == nullptr) {
         SDL_SetError("the frame has no window to be shown in");
         return false;
     }
     SDL_RenderFlush(_renderer);
-    if (SDL_UpdateTexture(_texture, nullptr, _surface->pixels, _surface->pitch) != 0) {
+    // The window's surface is made anew by SDL after a resize; asked for each frame, it is the current one.
+    SDL_Surface* shown = SDL_GetWindowSurface(_presenter);
+    if (shown == nullptr) {
         return false;
     }
-    SDL_RenderSetClipRect(_presenter, nullptr);
-    if (SDL_RenderCopy(_presenter, _texture, nullptr, nullptr) != 0) {
+    if (shown->w != _surface->w || shown->h != _surface->h) {
+        SDL_SetError("the window is %d x %d pixels and the frame %d x %d", shown->w, shown->h, _surface->w,
+                     _surface->h);
         return false;
     }
-    SDL_RenderPresent(_presenter);
-    return true;
+    if (SDL_BlitSurface(_surface, nullptr, shown, nullptr) != 0) {
+        return false;
+    }
+    return SDL_UpdateWindowSurface(_presenter) == 0;
 }
 
 } // namespace Engine::Render

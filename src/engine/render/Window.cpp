@@ -131,10 +131,17 @@ Window::Window(Runtime& runtime, WindowSettings settings) : _runtime(runtime), _
         _softwareFrame = std::make_unique<SoftwareFrame>();
     } else {
         CreateWindow();
-        if (_windowRenderer != nullptr && _settings.ownSoftwareBlending) {
-            // The drawable's pixels; should the renderer not tell them yet, the next frame's size check will.
-            SDL_GetRendererOutputSize(_windowRenderer, &outputWidth, &outputHeight);
-            _softwareFrame = std::make_unique<SoftwareFrame>(_windowRenderer);
+        if (_window != nullptr && _settings.ownSoftwareBlending) {
+            // Left to itself SDL makes the window's surface a texture of a GL renderer, and in Xvfb or on a
+            // machine without a graphics card that GL is Mesa's software one, whose threads then cost more
+            // than drawing the frame. X11 shows the surface as a shared-memory image instead. Wayland has no
+            // such image in SDL and keeps its default; an SDL_FRAMEBUFFER_ACCELERATION of the user's wins.
+            if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::string_view(driver) == "x11") {
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            }
+            // The drawable's pixels; should the window not tell them yet, the next frame's size check will.
+            SDL_GetWindowSizeInPixels(_window, &outputWidth, &outputHeight);
+            _softwareFrame = std::make_unique<SoftwareFrame>(_window);
         } else {
             _renderer = _windowRenderer;
         }
@@ -185,7 +192,9 @@ void Window::CreateWindow()
     }
     _normal = place;
     RememberPlacement();
-    _windowRenderer = SDL_CreateRenderer(_window, -1, 0);
+    if (!_settings.ownSoftwareBlending) {
+        _windowRenderer = SDL_CreateRenderer(_window, -1, 0);
+    }
     if (_settings.minWidth > 0 || _settings.minHeight > 0) {
         // A display smaller than the minimum still shows the whole window. Set after the renderer is made:
         // an OpenGL renderer makes the window anew, and with it the size hints the window manager reads.
@@ -325,6 +334,9 @@ void Window::Shutdown(Runtime& runtime)
 std::string Window::RendererName() const
 {
     SDL_RendererInfo info{};
+    if (_window != nullptr && _windowRenderer == nullptr && _softwareFrame) {
+        return "window surface";
+    }
     SDL_Renderer* shows = _windowRenderer != nullptr ? _windowRenderer : _renderer;
     if (shows == nullptr || SDL_GetRendererInfo(shows, &info) != 0 || info.name == nullptr) {
         return {};
@@ -351,11 +363,18 @@ void Window::SetSafeAreaInsets(SafeAreaInsets insets)
 
 void Window::UpdateScreen()
 {
-    SDL_Renderer* output = _windowRenderer != nullptr ? _windowRenderer : _renderer;
     int width = 0;
     int height = 0;
-    if (output == nullptr || !_context || SDL_GetRendererOutputSize(output, &width, &height) != 0 || width <= 0 ||
-        height <= 0) {
+    if (!_context) {
+        return;
+    }
+    if (_window != nullptr && _windowRenderer == nullptr) {
+        SDL_GetWindowSizeInPixels(_window, &width, &height);
+    } else if (SDL_Renderer* output = _windowRenderer != nullptr ? _windowRenderer : _renderer;
+               output == nullptr || SDL_GetRendererOutputSize(output, &width, &height) != 0) {
+        return;
+    }
+    if (width <= 0 || height <= 0) {
         return;
     }
     FollowOutputSize(width, height);
@@ -382,7 +401,7 @@ void Window::UpdateScreen()
 
 void Window::FollowOutputSize(int width, int height)
 {
-    if (!_softwareFrame || _windowRenderer == nullptr ||
+    if (!_softwareFrame || _window == nullptr ||
         (_softwareFrame->Width() == width && _softwareFrame->Height() == height) ||
         (_refusedWidth == width && _refusedHeight == height)) {
         return;
@@ -439,7 +458,7 @@ void Window::Notify(WindowNotice notice)
 void Window::BeginFrame(Runtime& runtime)
 {
     (void)runtime;
-    if (_renderer == nullptr && _windowRenderer == nullptr) {
+    if (_renderer == nullptr && _window == nullptr) {
         return;
     }
     PumpEvents();

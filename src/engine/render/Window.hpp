@@ -63,10 +63,10 @@ struct WindowSettings {
     std::filesystem::path fontDirectory;  ///< empty: the system's DejaVu directory
     /// Draw frames in software into a surface of our own, blending pictures with the engine's own routine
     /// (several times faster than SDL's software renderer for turned pictures, and than Mesa's software GL
-    /// in a window on a machine without a graphics card); a window shows that surface through one texture
-    /// (see SoftwareFrame), so that it shows what a headless frame holds. false draws through SDL's texture
-    /// paths on the renderer SDL picks for the window (headless: its software renderer), so that tests can
-    /// check those too.
+    /// in a window on a machine without a graphics card); a window shows that surface through its own
+    /// window surface (see SoftwareFrame), so that it shows what a headless frame holds. false draws through
+    /// SDL's texture paths on the renderer SDL picks for the window (headless: its software renderer), so
+    /// that tests can check those too.
     bool ownSoftwareBlending = true;
     /// Draw and show a frame only when its draws differ from those on screen, so that a still scene costs
     /// next to nothing. nullopt: with a window only (a headless surface draws every frame, as benchmarks
@@ -102,8 +102,8 @@ public:
     void Shutdown(Runtime& runtime) override;
 
     bool Headless() const { return _settings.headless; }
-    /// The SDL renderer that shows the frames ("software" headless, "opengl", ... in a window); empty once
-    /// released. With ownSoftwareBlending it only shows frames drawn in software.
+    /// What shows the frames: "software" headless, "window surface" in a window with ownSoftwareBlending,
+    /// else the window's SDL renderer ("opengl", ...); empty once released.
     std::string RendererName() const;
     /// The drawable size in pixels (the window size times the display's pixel density).
     int Width() const;
@@ -157,7 +157,7 @@ private:
     SafeAreaInsets _insets;
     bool _videoStarted = false;
     SDL_Window* _window = nullptr;
-    SDL_Renderer* _windowRenderer = nullptr;  // the window's own; nullptr headless
+    SDL_Renderer* _windowRenderer = nullptr;  // the window's own, without ownSoftwareBlending only
     std::unique_ptr<SoftwareFrame> _softwareFrame;  // headless always; in a window with ownSoftwareBlending
     SDL_Renderer* _renderer = nullptr;  // what draws the frames: the software frame's, or the window's
     bool _presentFailed = false;  // said once
