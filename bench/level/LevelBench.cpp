@@ -52,6 +52,9 @@ int main(int argc, char** argv)
     reporter.AddTarget("level scene, drag over 3 kept lines, windowed 540 x 960, median frame", {windowed},
                        counter(windowed, "frame_median_ms"), {6, "ms"});
     reporter.AddFigure("level scene, windowed drag, longest frame", {windowed}, counter(windowed, "frame_max_ms"), "ms");
+    // The frame's time alone hides work on other threads (a software GL rasterises on several).
+    reporter.AddFigure("level scene, windowed drag, CPU of all threads per frame", {windowed},
+                       counter(windowed, "process_cpu_ms"), "ms");
     const std::string defeat = "BM_LevelScene_DefeatFrame";
     reporter.AddTarget("level scene, 3 zombies walk, defeat screen opening, median frame", {defeat},
                        counter(defeat, "frame_median_ms"), {4, "ms"});
