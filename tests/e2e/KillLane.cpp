@@ -1,7 +1,7 @@
 #include "KillLane.hpp"
 
 #include "GameProcess.hpp"
-#include "StateDumpView.hpp"
+#include "robot/StateDumpView.hpp"
 
 #include <nlohmann/json.hpp>
 

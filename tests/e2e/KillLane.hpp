@@ -2,7 +2,7 @@
 
 #include "KillSwitch.hpp"
 #include "ProgressPlan.hpp"
-#include "ShippedContent.hpp"
+#include "robot/ShippedContent.hpp"
 
 #include <filesystem>
 #include <functional>

@@ -3,7 +3,7 @@
 #include "KillSwitch.hpp"
 #include "ProgressPlan.hpp"
 #include "ScratchMount.hpp"
-#include "ShippedContent.hpp"
+#include "robot/ShippedContent.hpp"
 
 #include "common/TestPaths.hpp"
 

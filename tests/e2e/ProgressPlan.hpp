@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InputScriptWriter.hpp"
-#include "ShippedContent.hpp"
+#include "robot/InputScriptWriter.hpp"
+#include "robot/ShippedContent.hpp"
 
 #include <nlohmann/json.hpp>
 
