@@ -87,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"[1, 2]", "expected an object"},
                       BadCase{R"({"Points": [{"X": 1e20}]})", "at Points[0].X: the number"},
                       BadCase{R"({"Points": [{"X": 3000000000}]})", "out of range"},
-                      BadCase{R"({"Points": [{"Y": 2.5}]})", "expected a whole number"}));
+                      BadCase{R"({"Points": [{"Y": 2.5}]})", "expected a whole number"},
+                      // Too large for any number type: the JSON library reports it apart from syntax errors.
+                      BadCase{R"({"Points": [{"X": 1e400}]})", "number overflow parsing '1e400'"}));
 
 } // namespace
