@@ -1,6 +1,6 @@
 // The build settings text.
 //
-// Properties: a refused text raises a format error naming the source and never quoting a key's value; a
+// Properties: a refused text raises a format error naming the source and not quoting a key's value; a
 // taken one holds only values the rules allow (http(s) endpoints without spaces or control characters whose
 // paths end as required, keys of the right length and alphabet, a port in 1..65535), and written back as
 // JSON it is read again to the same settings.
@@ -74,30 +74,47 @@ void CheckAllowed(const BuildSettings& s)
     FUZZ_CHECK(s.LocalSinkPort >= 1 && s.LocalSinkPort <= 65535, std::to_string(s.LocalSinkPort));
 }
 
-/// A refusal may quote addresses and names, never the value of a key member (unless that value also
-/// stands in a member the message may quote).
+/// The same text of the same class, changed in every letter and digit: hexadecimal digits stay hexadecimal
+/// digits, other letters and digits stay letters and digits that are not hexadecimal.
+std::string Shifted(const std::string& value)
+{
+    std::string shifted = value;
+    for (char& c : shifted) {
+        if (c >= '0' && c <= '9') {
+            c = static_cast<char>('0' + (c - '0' + 1) % 10);
+        } else if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) {
+            char base = c >= 'a' ? 'a' : 'A';
+            c = static_cast<char>(base + (c - base + 1) % 6);
+        } else if ((c >= 'g' && c <= 'z') || (c >= 'G' && c <= 'Z')) {
+            char base = c >= 'g' ? 'g' : 'G';
+            c = static_cast<char>(base + (c - base + 1) % 20);
+        }
+    }
+    return shifted;
+}
+
+/// A refusal never quotes the value of a key member: the same text with that value changed (in a way no
+/// rule can tell apart) is refused with the same message.
 void CheckKeysUnquoted(std::string_view text, const std::string& message)
 {
     nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
         return;
     }
-    std::string quotable;
-    for (const auto& [name, value] : json.items()) {
-        if (value.is_string() && name.find("Key") == std::string::npos) {
-            quotable += value.get<std::string>() + '\n';
-        }
-    }
     for (const char* key : {"AdvertisingAppKeyAndroid", "AdvertisingAppKeyIos", "AttributionDeveloperKey"}) {
         auto it = json.find(key);
-        if (it == json.end() || !it->is_string()) {
+        if (it == json.end() || !it->is_string() || it->get<std::string>() == Shifted(it->get<std::string>())) {
             continue;
         }
-        std::string value = it->get<std::string>();
-        if (value.size() >= 6 && quotable.find(value) == std::string::npos &&
-            std::string_view(kSource).find(value) == std::string_view::npos) {
-            FUZZ_CHECK(message.find(value) == std::string::npos, std::string("the message quotes ") + key);
+        nlohmann::json changed = json;
+        changed[key] = Shifted(it->get<std::string>());
+        std::string other;
+        try {
+            BuildSettings::Parse(changed.dump(), kSource);
+        } catch (const FormatException& error) {
+            other = error.Message();
         }
+        FUZZ_CHECK(other == message, std::string("the message depends on the value of ") + key + ": " + message);
     }
 }
 

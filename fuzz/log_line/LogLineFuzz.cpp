@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const FormatException&) {
         return 0;
     }
-    FUZZ_CHECK(record->Message.find('\n') == std::string::npos || record->Message.find('\n') + 1 == record->Message.size(),
+    const std::size_t feed = record->Message.find('\n');
+    FUZZ_CHECK(feed == std::string::npos || feed + 1 == record->Message.size(),
                "a message runs past its line: " + record->Message);
     FUZZ_CHECK(!record->Tag.empty() && record->Tag.find(']') == std::string::npos, "tag: " + record->Tag);
 
