@@ -171,8 +171,14 @@ void Preferences::Load()
         return;
     }
     for (const auto& [key, value] : json.items()) {
-        if (value.is_number_integer() && value.get<long long>() >= std::numeric_limits<int>::min() &&
-            value.get<long long>() <= std::numeric_limits<int>::max()) {
+        // Unsigned numbers are compared as such: read as long long, 2^64 - 1 would pass as -1.
+        constexpr int kMin = std::numeric_limits<int>::min();
+        constexpr int kMax = std::numeric_limits<int>::max();
+        bool isInt = value.is_number_unsigned()
+                         ? value.get<unsigned long long>() <= static_cast<unsigned long long>(kMax)
+                         : value.is_number_integer() && value.get<long long>() >= kMin &&
+                               value.get<long long>() <= kMax;
+        if (isInt) {
             _values[key] = value.get<int>();
         } else if (value.is_string()) {
             _values[key] = value.get<std::string>();

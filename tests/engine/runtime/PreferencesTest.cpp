@@ -105,12 +105,14 @@ TEST(Preferences, ValueOfAnUnexpectedTypeIsSkippedNotTheWholeFile)
 {
     TestCommon::ConsoleCapture console;
     TestCommon::TempDir dir;
-    std::ofstream(dir / "prefs.json") << R"({"a": 1, "b": [1], "c": 1.5, "d": 99999999999})";
+    // "e" is only representable as an unsigned 64-bit number; it must not wrap to -1.
+    std::ofstream(dir / "prefs.json") << R"({"a": 1, "b": [1], "c": 1.5, "d": 99999999999, "e": 18446744073709551615})";
     Preferences prefs(dir / "prefs.json");
     EXPECT_EQ(prefs.GetInt("a"), 1);
     EXPECT_FALSE(prefs.HasKey("b"));
     EXPECT_FALSE(prefs.HasKey("c"));
     EXPECT_FALSE(prefs.HasKey("d"));
+    EXPECT_FALSE(prefs.HasKey("e")) << prefs.GetInt("e");
 }
 
 // A child saves large, self-checking contents in a loop and is killed at varying moments; whatever is on
