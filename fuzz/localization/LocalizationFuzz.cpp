@@ -37,9 +37,10 @@ struct World {
         Fuzz::WriteFile(folder / "English.json", english.dump());
         Fuzz::WriteFile(folder / "Fuzz.json", "{}");
         fuzzFile = folder / "Fuzz.json";
-        // No data dir: the language preference stays in memory, so no input costs a synced file write.
-        runtime = std::make_unique<Engine::Runtime>(
-            Engine::RuntimeSettings{.assetRoots = {Fuzz::ScratchDir() / "assets"}});
+        // The language preference is saved with every load: the data dir sits in the scratch folder, which
+        // scripts/fuzz keeps in memory.
+        runtime = std::make_unique<Engine::Runtime>(Engine::RuntimeSettings{
+            .assetRoots = {Fuzz::ScratchDir() / "assets"}, .dataDir = Fuzz::ScratchDir() / "localization-data"});
     }
 
     Fuzz::ConsoleRecorder console;

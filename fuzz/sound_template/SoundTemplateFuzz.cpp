@@ -41,15 +41,18 @@ std::string ShortWave()
 struct World {
     World()
     {
-        std::filesystem::path audio = Fuzz::ScratchDir() / "sound-assets" / "audio";
+        const std::filesystem::path audio = Fuzz::ScratchDir() / "sound-assets" / "audio";
         std::filesystem::create_directories(audio);
         for (const char* name : {"ui_click", "ui_window_open", "ui_window_close", "game_win", "game_lose",
                                  "game_win_units", "game_lose_units", "fence_start", "fence_finish",
                                  "fence_draw_loop", "bush_open", "music_lobby", "music_game"}) {
             Fuzz::WriteFile(audio / (std::string(name) + ".wav"), ShortWave());
         }
-        runtime = std::make_unique<Engine::Runtime>(
-            Engine::RuntimeSettings{.assetRoots = {Fuzz::ScratchDir() / "sound-assets"}, .seed = 1});
+        // The progress store saves at every switch: its data dir sits in the scratch folder.
+        Engine::RuntimeSettings settings{.assetRoots = {Fuzz::ScratchDir() / "sound-assets"},
+                                         .dataDir = Fuzz::ScratchDir() / "sound-data",
+                                         .seed = 1};
+        runtime = std::make_unique<Engine::Runtime>(settings);
         RegisterGameComponents(*runtime);
         model = &runtime->CreateObject("GameModelService")->AddComponent<GameModelService>();
         model->Init(runtime->Prefs());
