@@ -21,12 +21,14 @@ if(FENCELINE_SANITIZE)
 endif()
 target_include_directories(fenceline_options INTERFACE "${PROJECT_SOURCE_DIR}/src")
 
-# fenceline_module(<name> SOURCES ... [DEPS ...]): a static library fenceline_<name>, alias fenceline::<name>.
+# fenceline_module(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...]): a static library fenceline_<name>, alias
+# fenceline::<name>. DEPS are what its headers expose; PRIVATE_DEPS only its sources use (the platform
+# libraries behind the engine), so their headers stay out of the modules above it.
 function(fenceline_module name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(fenceline_${name} STATIC ${ARG_SOURCES})
   add_library(fenceline::${name} ALIAS fenceline_${name})
-  target_link_libraries(fenceline_${name} PUBLIC fenceline_options ${ARG_DEPS})
+  target_link_libraries(fenceline_${name} PUBLIC fenceline_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
 # fenceline_test(<name> SOURCES ... [DEPS ...]): one GoogleTest executable per module, run through ctest.
@@ -48,11 +50,25 @@ function(fenceline_bench name)
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bench")
 endfunction()
 
-# Adds every listed subdirectory that already has a CMakeLists.txt.
-macro(fenceline_add_present_subdirectories)
-  foreach(dir ${ARGN})
-    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
-      add_subdirectory(${dir})
+# Adds every listed subdirectory. A listed folder without a CMakeLists.txt stops the configure step: a module
+# that went missing must not quietly drop out of the build together with its tests.
+function(fenceline_add_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${dir} is listed as a module folder but has no CMakeLists.txt")
+    endif()
+    add_subdirectory(${dir})
+  endforeach()
+endfunction()
+
+# fenceline_check_unlisted_modules(<root> <module>...): stops the configure step when a folder under root has
+# a CMakeLists.txt but is none of the listed modules, since nothing would ever build it.
+function(fenceline_check_unlisted_modules root)
+  file(GLOB_RECURSE lists RELATIVE "${root}" "${root}/*/CMakeLists.txt")
+  foreach(file IN LISTS lists)
+    get_filename_component(dir "${file}" DIRECTORY)
+    if(NOT dir IN_LIST ARGN)
+      message(FATAL_ERROR "${root}/${dir} has a CMakeLists.txt but is not listed in cmake/ModuleList.cmake")
     endif()
   endforeach()
-endmacro()
+endfunction()

@@ -3,19 +3,16 @@
 // end of the run.
 
 #include "BitsetFloodFill.hpp"
+#include "common/BenchTargets.hpp"
 #include "common/movingai/MovingAiData.hpp"
 #include "PlainAStar.hpp"
 
 #include "engine/pathfinding/JumpPointSearch.hpp"
-#include "engine/runtime/Runtime.hpp"
-#include "game/board/Unit.hpp"
-#include "game/board/UnitsPathChecker.hpp"
+#include "game/board/PathBoard.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <exception>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,21 +45,21 @@ public:
                             Segment(31, 11, 31, 17), Segment(10, 26, 13, 26), Segment(20, 36, 26, 36)};
         const std::vector<GridPoint> zombies{{3, 26}, {8, 38}, {14, 30}, {20, 28}, {27, 38}, {31, 27}};
         const std::vector<GridPoint> humans{{4, 10}, {9, 2}, {14, 12}, {20, 12}, {26, 3}, {30, 8}};
+        std::vector<BoardUnit> units;
         for (GridPoint z : zombies) {
-            AddUnit(z, true);
+            units.push_back({z, true, false, false});
         }
         for (GridPoint h : humans) {
-            AddUnit(h, false);
+            units.push_back({h, false, false, false});
         }
-        auto bushes = std::make_shared<UnitsPathChecker::UnitInBushList>();
-        checker = std::make_unique<UnitsPathChecker>(_level, _units, bushes, nullptr);
+        checker = std::make_unique<PathBoard>(_level.Obstacles, std::move(units));
         if (!open) {
             // The first two close off four of the humans; the third touches nothing that matters.
             checker->SetNotWalkable({11, 20}, {16, 16});
             checker->SetNotWalkable({22, 20}, {22, 6});
             checker->SetNotWalkable({10, 26}, {16, 24});
         }
-        for (const PathCheckUnitsPair& pair : checker->pathsResult) {
+        for (const PathBoard::Pair& pair : checker->Pairs()) {
             searches.push_back({pair.ZombiePoint, pair.HumanPoint});
             connected += pair.hasPath() ? 1 : 0;
         }
@@ -70,27 +67,14 @@ public:
         humanPoints = humans;
     }
 
-    std::unique_ptr<UnitsPathChecker> checker;
+    std::unique_ptr<PathBoard> checker;
     std::vector<std::pair<GridPoint, GridPoint>> searches;
     std::vector<GridPoint> zombiePoints;
     std::vector<GridPoint> humanPoints;
     int connected = 0;
 
 private:
-    void AddUnit(GridPoint p, bool zombie)
-    {
-        Unit& unit = _runtime.CreateObject(zombie ? "Zombie" : "Human")->AddComponent<Unit>();
-        UnitConfig config;
-        config.Zombie = zombie;
-        config.X = p.x;
-        config.Y = p.y;
-        unit.Init(config, "bench", zombie, false);
-        _units->push_back(Engine::RefTo(unit));
-    }
-
-    Engine::Runtime _runtime;
     LevelConfig _level;
-    std::shared_ptr<UnitsPathChecker::UnitList> _units = std::make_shared<UnitsPathChecker::UnitList>();
 };
 
 BenchBoard& Board(bool open)
@@ -111,7 +95,7 @@ void BM_Board_ReCalculatePaths(benchmark::State& state)
     BenchBoard& board = Board(state.range(0) != 0);
     for (auto _ : state) {
         board.checker->ReCalculatePaths();
-        benchmark::DoNotOptimize(board.checker->pathsResult.data());
+        benchmark::DoNotOptimize(board.checker->Pairs().data());
     }
     Describe(state, board);
     state.counters["searches"] = board.checker->LastSearchCount();
@@ -247,82 +231,36 @@ void BM_MovingAi_PlainAStar(benchmark::State& state)
 BENCHMARK(BM_MovingAi_Jps)->Arg(0)->Arg(1)->ArgName("maze")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MovingAi_PlainAStar)->Arg(0)->Arg(1)->ArgName("maze")->Unit(benchmark::kMicrosecond);
 
-/// Console output plus, at the end, the ratios the targets are stated in.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions the median stands for the benchmark; without, the single run does.
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                continue;
-            }
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                _medians[run.run_name.str()] = run.GetAdjustedCPUTime();
-            } else if (run.run_type == Run::RT_Iteration) {
-                _times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nRatios (CPU time):\n");
-        for (const char* board : {"open:0", "open:1"}) {
-            const std::string b = board;
-            const std::string recompute = "BM_Board_ReCalculatePaths/" + b;
-            const std::string astar = "BM_Board_PlainAStar36/" + b;
-            Ratio("jps / plain A*, 36 searches, " + b, "BM_Board_Jps36/" + b, astar, 0.5);
-            Ratio("ReCalculatePaths / plain A*, " + b, recompute, astar, 0);
-            Ratio("ReCalculatePaths / flood-fill floor, " + b, recompute, "BM_Board_FloodFillFloor/" + b, 10);
-        }
-        Ratio("jps / plain A*, arena (all 160)", "BM_MovingAi_Jps/maze:0", "BM_MovingAi_PlainAStar/maze:0", 0);
-        Ratio("jps / plain A*, maze512-32-9 (every 40th)", "BM_MovingAi_Jps/maze:1",
-              "BM_MovingAi_PlainAStar/maze:1", 0);
-    }
-
-private:
-    void Ratio(const std::string& label, const std::string& a, const std::string& b, double target)
-    {
-        const double ta = Time(a);
-        const double tb = Time(b);
-        if (ta <= 0 || tb <= 0) {
-            return;
-        }
-        const double ratio = ta / tb;
+/// The ratios the targets are stated in, of CPU times.
+void AddRatios(BenchCommon::TargetReporter& reporter)
+{
+    auto ratio = [&reporter](const std::string& label, const std::string& a, const std::string& b, double target) {
+        auto figure = [a, b](const BenchCommon::TargetReporter& r) {
+            return BenchCommon::TargetReporter::Ratio(r.CpuSeconds(a), r.CpuSeconds(b));
+        };
         if (target > 0) {
-            std::printf("  %-52s %8.3fx  (target <= %.1fx: %s)\n", label.c_str(), ratio, target,
-                        ratio <= target ? "met" : "MISSED");
+            reporter.AddTarget(label, {a, b}, figure, {target, "x"});
         } else {
-            std::printf("  %-52s %8.3fx\n", label.c_str(), ratio);
+            reporter.AddFigure(label, {a, b}, figure, "x");
         }
+    };
+    for (const char* board : {"open:0", "open:1"}) {
+        const std::string b = board;
+        const std::string recompute = "BM_Board_ReCalculatePaths/" + b;
+        const std::string astar = "BM_Board_PlainAStar36/" + b;
+        ratio("jps / plain A*, 36 searches, " + b, "BM_Board_Jps36/" + b, astar, 0.5);
+        ratio("ReCalculatePaths / plain A*, " + b, recompute, astar, 0);
+        ratio("ReCalculatePaths / flood-fill floor, " + b, recompute, "BM_Board_FloodFillFloor/" + b, 10);
     }
-
-    double Time(const std::string& name) const
-    {
-        if (auto it = _medians.find(name); it != _medians.end()) {
-            return it->second;
-        }
-        auto it = _times.find(name);
-        return it != _times.end() ? it->second : 0;
-    }
-
-    std::map<std::string, double> _times;
-    std::map<std::string, double> _medians;
-};
+    ratio("jps / plain A*, arena (all 160)", "BM_MovingAi_Jps/maze:0", "BM_MovingAi_PlainAStar/maze:0", 0);
+    ratio("jps / plain A*, maze512-32-9 (every 40th)", "BM_MovingAi_Jps/maze:1", "BM_MovingAi_PlainAStar/maze:1", 0);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    BenchCommon::TargetReporter reporter;
+    AddRatios(reporter);
+    return BenchCommon::RunBenchmarks(argc, argv, reporter);
 }

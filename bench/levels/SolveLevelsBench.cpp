@@ -1,7 +1,7 @@
 // Solving the shipped levels, one benchmark per level and one for all of them in play order; the whole set
 // must take under 60 s. Each level's minimum, LineCount and search effort are the counters.
 
-#include "engine/runtime/Runtime.hpp"
+#include "common/BenchTargets.hpp"
 #include "levels/LevelBoard.hpp"
 #include "levels/LevelData.hpp"
 #include "levels/LevelSolver.hpp"
@@ -20,10 +20,10 @@ const LevelTool::LevelData* Shipped()
     return &data;
 }
 
-LevelTool::SolveResult SolveOne(Engine::Runtime& runtime, const LevelTool::LevelData& data, const std::string& id)
+LevelTool::SolveResult SolveOne(const LevelTool::LevelData& data, const std::string& id)
 {
     const LevelConfig& level = data.Level(id);
-    LevelTool::LevelBoard board(runtime, level);
+    LevelTool::LevelBoard board(level);
     LevelTool::SolveSettings settings;
     if (id == data.Chapters.IntroTutorialLevelId) {
         settings.Columns = LevelTool::IntroTutorialColumns;
@@ -33,10 +33,9 @@ LevelTool::SolveResult SolveOne(Engine::Runtime& runtime, const LevelTool::Level
 
 void SolveLevel(benchmark::State& state, std::string id)
 {
-    Engine::Runtime runtime{Engine::RuntimeSettings{}};
     LevelTool::SolveResult result;
     for (auto _ : state) {
-        result = SolveOne(runtime, *Shipped(), id);
+        result = SolveOne(*Shipped(), id);
         benchmark::DoNotOptimize(result.Lines.data());
     }
     if (!result.Solved) {
@@ -50,13 +49,12 @@ void SolveLevel(benchmark::State& state, std::string id)
 
 void SolveAll(benchmark::State& state)
 {
-    Engine::Runtime runtime{Engine::RuntimeSettings{}};
     const std::vector<std::string> order = Shipped()->PlayOrder();
     int solved = 0;
     for (auto _ : state) {
         solved = 0;
         for (const std::string& id : order) {
-            solved += SolveOne(runtime, *Shipped(), id).Solved ? 1 : 0;
+            solved += SolveOne(*Shipped(), id).Solved ? 1 : 0;
         }
     }
     state.counters["levels"] = static_cast<double>(order.size());
@@ -78,13 +76,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_levels: %s\n", error.what());
         return 1;
     }
-    // The target: all shipped levels in under 60 s.
     benchmark::RegisterBenchmark("SolveAllShippedLevels", SolveAll)->Unit(benchmark::kSecond)->Iterations(1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchCommon::TargetReporter reporter;
+    reporter.AddTarget("all shipped levels solved in play order", {"SolveAllShippedLevels"},
+                       [](const BenchCommon::TargetReporter& r) { return r.RealSeconds("SolveAllShippedLevels"); },
+                       {60, "s"});
+    return BenchCommon::RunBenchmarks(argc, argv, reporter);
 }

@@ -1,12 +1,13 @@
 // The build settings text.
 //
 // Properties: a refused text raises a format error naming the source and not quoting a key's value; a
-// taken one holds only values the rules allow (http(s) endpoints without spaces or control characters whose
-// paths end as required, keys of the right length and alphabet, a port in 1..65535), and written back as
-// JSON it is read again to the same settings.
+// taken one holds only values the rules allow (https endpoints, or plain http to the local sink, without
+// spaces or control characters, whose paths end as required; keys of the right length and alphabet; a port
+// in 1..65535), its advertising keys read alone are the same, and written back as JSON it is read again to
+// the same settings.
 
 #include "common/FuzzCheck.hpp"
-#include "core/analytics/BuildSettings.hpp"
+#include "core/build/BuildSettings.hpp"
 #include "core/errors/SystemExceptions.hpp"
 
 #include <nlohmann/json.hpp>
@@ -19,7 +20,7 @@
 namespace {
 
 using Quillhaven::QuillCore::FormatException;
-using Quillhaven::QuillCore::AnalyticsSystem::BuildSettings;
+using Quillhaven::QuillCore::BuildUtils::BuildSettings;
 
 constexpr const char* kSource = "fuzz/BuildSettings.json";
 
@@ -47,13 +48,35 @@ bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') |
 bool IsBundleChar(char c) { return IsAlnum(c) || c == '.' || c == '-' || c == '_'; }
 bool IsVisible(char c) { return static_cast<unsigned char>(c) > 0x20 && c != 0x7F; }
 
+/// Plain http:// reaches only the local sink: 127.0.0.1, localhost or [::1], with an optional port.
+bool IsLoopback(std::string_view authority)
+{
+    for (std::string_view host : {"127.0.0.1", "localhost", "[::1]"}) {
+        if (authority.size() >= host.size()) {
+            std::string start(authority.substr(0, host.size()));
+            std::transform(start.begin(), start.end(), start.begin(),
+                           [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+            std::string_view port = authority.substr(host.size());
+            if (start == host && (port.empty() || (port.size() > 1 && port.front() == ':' &&
+                                                   std::all_of(port.begin() + 1, port.end(), [](char c) {
+                                                       return c >= '0' && c <= '9';
+                                                   })))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void CheckEndpoint(const std::string& url, std::string_view pathEnd)
 {
     std::string_view rest(url);
     FUZZ_CHECK(rest.starts_with("http://") || rest.starts_with("https://"), "endpoint scheme: " + url);
     FUZZ_CHECK(AllOf(url, IsVisible), "endpoint with a space or control character: " + url);
+    const bool plain = rest.starts_with("http://");
     rest.remove_prefix(rest.find("//") + 2);
     FUZZ_CHECK(!rest.empty() && rest.front() != '/', "endpoint without a host: " + url);
+    FUZZ_CHECK(!plain || IsLoopback(rest.substr(0, rest.find_first_of("/?#"))), "plain http beyond the sink: " + url);
     std::size_t slash = rest.find('/');
     std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
     path = path.substr(0, path.find_first_of("?#"));
@@ -132,6 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     CheckAllowed(settings);
+    // The advertising layer reads its two keys alone; it must take what the whole reader takes.
+    BuildSettings::AdvertisingAppKeys keys = BuildSettings::ParseAdvertisingAppKeys(text, kSource);
+    FUZZ_CHECK(keys.Android == settings.AdvertisingAppKeyAndroid && keys.Ios == settings.AdvertisingAppKeyIos,
+               "the advertising keys read alone differ");
     std::string written = Write(settings).dump();
     BuildSettings again;
     try {

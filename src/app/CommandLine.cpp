@@ -28,7 +28,21 @@ std::string UsageText()
            "  --seed N               seed the game's random numbers\n"
            "  --scene NAME           start in this scene (default: PreloadScene)\n"
            "  --level N              play level N (1-based) next; raises the furthest level to N when it is lower\n"
-           "  --safe-area L,T,R,B    simulate a phone's safe-area insets in pixels\n";
+           "  --safe-area L,T,R,B    simulate a phone's safe-area insets in pixels\n"
+           "  --input-script FILE    play the input commands of FILE (fixed 1/60 s steps; headless runs end\n"
+           "                         after its last command or at its quit)\n"
+           "  --dump-state FILE      write the run's state as JSON (frame, scene, prefs, ui, ...) when it ends\n"
+           "\n"
+           "Input script: one command a line, '#' starts a comment. A line is '@N CMD ARGS' (at frame N, frames\n"
+           "counting the run's steps from 0) or '+N CMD ARGS' (N frames after the previous line). Commands:\n"
+           "  down X Y | move X Y | up X Y        pointer at window pixels (origin top left, y down)\n"
+           "  drag X1 Y1 X2 Y2 [FRAMES]           down; a move in each of the next FRAMES (10) frames; then up\n"
+           "  line GX1 GY1 GX2 GY2 [FRAMES]       a drag between board grid points, resting 3 frames before the up\n"
+           "  press PATH                          click the centre of the shown element PATH (as in the dump)\n"
+           "  key NAME                            a key press: Escape, R, Return, F11, Ctrl+Q, Alt+Return\n"
+           "  shot FILE | dump FILE               PNG picture / state dump of the frame, once it is drawn\n"
+           "  quit                                end the run after this frame\n"
+           "Input of frame N is handled at the start of frame N; shot and dump see frame N drawn.\n";
 }
 
 ParsedOptions ParseCommandLine(const std::vector<std::string>& arguments)
@@ -103,6 +117,16 @@ ParsedOptions ParseCommandLine(const std::vector<std::string>& arguments)
                 return fail("--safe-area needs four pixel insets: L,T,R,B");
             }
             o.safeArea = insets;
+        } else if (flag == "--input-script") {
+            if (!value(text) || text.empty()) {
+                return fail("--input-script needs a file name");
+            }
+            o.inputScript = text;
+        } else if (flag == "--dump-state") {
+            if (!value(text) || text.empty()) {
+                return fail("--dump-state needs a file name");
+            }
+            o.dumpState = text;
         } else {
             return fail("unknown option " + flag + " (see --help)");
         }

@@ -18,6 +18,8 @@ struct GameOptions {
     std::optional<std::string> scene;
     std::optional<int> level;
     std::optional<std::vector<int>> safeArea;  ///< left, top, right, bottom insets in pixels
+    std::optional<std::filesystem::path> inputScript;  ///< input to play, one command a line (see InputScript)
+    std::optional<std::filesystem::path> dumpState;    ///< where the state is written at the end of the run
 };
 
 /// Result of reading the command line: the options, or the message that explains what is wrong.

@@ -1,6 +1,9 @@
 #include "app/GameApp.hpp"
 
+#include "app/InputScript.hpp"
+#include "app/ScriptRunner.hpp"
 #include "app/StartOptions.hpp"
+#include "app/StateDump.hpp"
 #include "app/scenes/GameScenes.hpp"
 #include "app/screens/SafeScreenHelper.hpp"
 #include "engine/audio/AudioSystem.hpp"
@@ -15,9 +18,14 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <signal.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -28,6 +36,21 @@ std::atomic<bool> g_stopRequested{false};
 
 void OnStopSignal(int) { g_stopRequested = true; }
 
+/// From here on SIGINT and SIGTERM ask the frame loop to stop, so that the run ends as a quit does (shutdown,
+/// screenshot, exit code). Before the loop nothing reads the flag, so start-up keeps the default action and a
+/// signal ends a start-up that is stuck. The handler is reset after it ran once: a second signal ends a run
+/// whose loop no longer gets round to the flag.
+void StopOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (int number : {SIGINT, SIGTERM}) {
+        ::sigaction(number, &action, nullptr);
+    }
+}
+
 std::vector<std::filesystem::path> AssetRoots()
 {
     if (const char* assets = std::getenv("FENCELINE_ASSETS_DIR"); assets != nullptr && *assets != '\0') {
@@ -36,12 +59,16 @@ std::vector<std::filesystem::path> AssetRoots()
     return {FENCELINE_ASSETS_DIR, FENCELINE_GENERATED_ASSETS_DIR};
 }
 
-void RunRealTime(Engine::Runtime& runtime)
+constexpr double kFixedStep = 1.0 / 60.0;
+constexpr auto kFramePeriod = std::chrono::microseconds(16667);
+
+/// Runs frames at the real time passed until the game quits; returns the number of the last frame run.
+int RunRealTime(Engine::Runtime& runtime)
 {
     using Clock = std::chrono::steady_clock;
-    constexpr auto kFrame = std::chrono::microseconds(16667);
     auto last = Clock::now();
-    auto next = last + kFrame;
+    auto next = last + kFramePeriod;
+    int frame = -1;
     while (!runtime.QuitRequested()) {
         if (g_stopRequested) {
             runtime.Quit(0);
@@ -53,23 +80,59 @@ void RunRealTime(Engine::Runtime& runtime)
         // A long stall (debugger, suspended laptop) must not make the game jump ahead by seconds.
         double step = delta > 0.1 ? 0.1 : delta;
         runtime.Step(step, delta);
+        ++frame;
         std::this_thread::sleep_until(next);
-        next = std::max(next + kFrame, Clock::now());
+        next = std::max(next + kFramePeriod, Clock::now());
     }
+    return frame;
+}
+
+/// Runs frames of the fixed step, `limit` of them (none: until the game quits), playing the script when
+/// there is one, each frame paced to real time when `paced`. Returns the number of the last frame run.
+int RunFixedFrames(Engine::Runtime& runtime, std::optional<int> limit, bool paced, ScriptRunner* script)
+{
+    using Clock = std::chrono::steady_clock;
+    auto next = Clock::now() + kFramePeriod;
+    int frame = 0;
+    for (; (!limit || frame < *limit) && !runtime.QuitRequested() && !g_stopRequested; ++frame) {
+        if (script != nullptr) {
+            script->BeforeFrame(runtime, frame);
+        }
+        runtime.Step(kFixedStep);
+        if (script != nullptr) {
+            script->AfterFrame(runtime, frame);
+        }
+        if (paced) {
+            std::this_thread::sleep_until(next);
+            next = std::max(next + kFramePeriod, Clock::now());
+        }
+    }
+    return frame - 1;
+}
+
+/// The folder a file is to be written in must be there before a long run starts.
+std::string MissingFolder(const char* flag, const std::filesystem::path& file)
+{
+    std::filesystem::path folder = file.parent_path();
+    std::error_code error;
+    if (folder.empty() || std::filesystem::is_directory(folder, error)) {
+        return {};
+    }
+    return std::string(flag) + " " + file.string() + ": the folder " + folder.string() + " does not exist";
 }
 
 /// The window (or off-screen surface), input, audio, web requests and the advertising SDK.
-void AddPlatform(Engine::Runtime& runtime, const GameOptions& options)
+void AddPlatform(Engine::Runtime& runtime, const GameOptions& options, bool takesShots)
 {
     Engine::UI::PresentationSettings presentation;
     presentation.headless = options.headless;
-    presentation.keepLastFrame = options.screenshot.has_value();
+    presentation.keepLastFrame = options.screenshot.has_value() || takesShots;
     Engine::UI::Presentation added = Engine::UI::AddPresentation(runtime, presentation);
     if (options.safeArea) {
         const std::vector<int>& insets = *options.safeArea;
         added.window.SetSafeAreaInsets({static_cast<float>(insets[0]), static_cast<float>(insets[1]),
                                         static_cast<float>(insets[2]), static_cast<float>(insets[3])});
-        SafeScreenHelper::SetSimulatedPhone(true);
+        SafeScreenHelper::SetSimulatedPhone(runtime, true);
     }
 
     Engine::Audio::AudioSettings audio;
@@ -103,6 +166,23 @@ int RunGame(const GameOptions& options)
         std::fprintf(stderr, "fenceline: %s\n", error.c_str());
         return kUsageExitCode;
     }
+    // Everything a run is told to read or write is checked before it starts, so nothing is left half done.
+    std::optional<ScriptRunner> script;
+    if (options.inputScript) {
+        InputScriptResult read = ReadInputScript(*options.inputScript);
+        if (!read.script) {
+            std::fprintf(stderr, "fenceline: %s\n", read.error.c_str());
+            return kUsageExitCode;
+        }
+        script.emplace(std::move(*read.script));
+    }
+    for (auto [flag, file] :
+         {std::pair{"--dump-state", options.dumpState}, std::pair{"--screenshot", options.screenshot}}) {
+        if (std::string missing = file ? MissingFolder(flag, *file) : std::string(); !missing.empty()) {
+            std::fprintf(stderr, "fenceline: %s\n", missing.c_str());
+            return kUsageExitCode;
+        }
+    }
 
     Engine::RuntimeSettings settings;
     settings.assetRoots = AssetRoots();
@@ -110,10 +190,7 @@ int RunGame(const GameOptions& options)
     settings.seed = options.seed;
     Engine::Runtime runtime(settings);
 
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-
-    AddPlatform(runtime, options);
+    AddPlatform(runtime, options, script && script->TakesShots());
     RegisterGameComponents(runtime);
     RegisterGameScenes(runtime);
 
@@ -125,21 +202,32 @@ int RunGame(const GameOptions& options)
     }
 
     LoadScene(runtime, *startScene);
+    StopOnSignals();
+    int lastFrame = -1;
+    ScriptRunner* runner = script ? &*script : nullptr;
     if (options.frames) {
-        for (int i = 0; i < *options.frames && !runtime.QuitRequested() && !g_stopRequested; ++i) {
-            runtime.Step(1.0 / 60.0);
-        }
+        lastFrame = RunFixedFrames(runtime, options.frames, false, runner);
+    } else if (runner != nullptr && options.headless) {
+        // A script without a command still runs frame 0, so that its dump and picture show a drawn frame.
+        lastFrame = RunFixedFrames(runtime, std::max(runner->LastFrame() + 1, 1), false, runner);
+    } else if (runner != nullptr) {
+        // A window stays after the script until it is closed; the steps stay fixed, so what plays is what
+        // a headless run of the same script plays.
+        lastFrame = RunFixedFrames(runtime, std::nullopt, true, runner);
     } else {
-        RunRealTime(runtime);
+        lastFrame = RunRealTime(runtime);
     }
 
-    bool screenshotWritten = true;
+    bool written = !runner || !runner->WriteFailed();
+    if (options.dumpState) {
+        written = WriteStateDump(runtime, lastFrame, *options.dumpState) && written;
+    }
     if (options.screenshot && runtime.ExitCode() == 0) {
-        screenshotWritten = Engine::UI::SaveScreenshot(runtime, *options.screenshot);
+        written = Engine::UI::SaveScreenshot(runtime, *options.screenshot) && written;
     }
     runtime.Shutdown();
     if (runtime.ExitCode() != 0) {
         return runtime.ExitCode();
     }
-    return screenshotWritten ? 0 : 1;
+    return written ? 0 : 1;
 }

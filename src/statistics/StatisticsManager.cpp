@@ -45,6 +45,12 @@ std::optional<std::int64_t> ParseSeconds(std::string_view text)
 
 std::int32_t Plus1(std::int32_t value) { return static_cast<std::int32_t>(static_cast<std::int64_t>(value) + 1); }
 
+/// A count that is stored and grows by one each time stays at the largest value instead of turning negative.
+std::int32_t CountOneMore(std::int32_t count)
+{
+    return count == std::numeric_limits<std::int32_t>::max() ? count : count + 1;
+}
+
 template <class Call>
 void Guarded(const char* what, Call&& call)
 {
@@ -92,7 +98,7 @@ void StatisticsManager::InitSteps()
 {
     Engine::Runtime& runtime = GetRuntime();
     try {
-        _buildSettings = _settings.buildSettings ? *_settings.buildSettings : AnalyticsSystem::BuildSettings::Current();
+        _buildSettings = _settings.buildSettings ? *_settings.buildSettings : BuildUtils::BuildSettings::Current();
     } catch (const std::exception& error) {
         Engine::Console::LogError(std::string("StatisticsManager: no statistics this run, the build settings are unusable: ")
                                   + error.what());
@@ -150,7 +156,7 @@ StatsEventSenderSettings StatisticsManager::SenderSettingsOfInstance()
         Raise(InvalidOperationException("StatisticsManager has no build settings"));
     }
     Engine::Runtime& runtime = manager->GetRuntime();
-    const AnalyticsSystem::BuildSettings& build = *manager->_buildSettings;
+    const BuildUtils::BuildSettings& build = *manager->_buildSettings;
     StatsEventSenderSettings settings;
     settings.projectName = build.StatisticsProjectName;
     settings.statsEndpoint = build.StatisticsEndpointProduction;
@@ -198,7 +204,7 @@ void StatisticsManager::PreSessionStart()
             RegDateKey, stored.substr(0, 64), seconds));
     }
 
-    _visits = Plus1(prefs.GetInt(VisitsKey, 0));
+    _visits = CountOneMore(prefs.GetInt(VisitsKey, 0));
     prefs.SetInt(VisitsKey, _visits);
     prefs.Save();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/analytics/BuildSettings.hpp"
+#include "core/build/BuildSettings.hpp"
 #include "core/utils/DateTime.hpp"
 #include "engine/platform/attribution/AttributionSdk.hpp"
 #include "engine/runtime/Component.hpp"
@@ -20,7 +20,7 @@ struct StatisticsManagerSettings {
     /// The wall clock as a local reading; empty: the system clock. Tests pass a manual clock.
     std::function<DateTime()> clock;
     /// Unset: read from the engine's resources ("BuildSettings") when Init runs.
-    std::optional<Quillhaven::QuillCore::AnalyticsSystem::BuildSettings> buildSettings;
+    std::optional<Quillhaven::QuillCore::BuildUtils::BuildSettings> buildSettings;
     /// The connection the pipeline sends through; empty: a new EngineHttpConnection over the runtime's web
     /// request facility.
     std::shared_ptr<Quillhaven::QuillCore::HttpSystem::IHttpConnection> connection;
@@ -93,7 +93,7 @@ private:
     std::int64_t NowSeconds() const;
 
     StatisticsManagerSettings _settings;
-    std::optional<Quillhaven::QuillCore::AnalyticsSystem::BuildSettings> _buildSettings;
+    std::optional<Quillhaven::QuillCore::BuildUtils::BuildSettings> _buildSettings;
     std::unique_ptr<StatsEventSender> _senders;
     std::unique_ptr<Engine::Platform::AttributionSdk> _ownAttribution;
     Engine::Platform::AttributionSdk* _attribution = nullptr;

@@ -39,7 +39,10 @@ StatsEventSender::StatsEventSender() : StatsEventSender(StatisticsManager::Sende
 
 StatsEventSender::StatsEventSender(const StatsEventSenderSettings& settings)
 {
-    _httpSender = settings.connection ? settings.connection : std::make_shared<HttpSystem::EngineHttpConnection>();
+    HttpSystem::HttpSettings connectionSettings;
+    connectionSettings.MaxResponseContentBufferSize = MaxAnswerBytes;
+    _httpSender = settings.connection ? settings.connection
+                                      : std::make_shared<HttpSystem::EngineHttpConnection>(connectionSettings);
     auto required = std::make_shared<AnalyticsSystem::RequiredEventParametersHolder>(
         settings.projectName, std::string(OperatingSystem), settings.applicationVersion);
     _flogs = std::make_shared<Flogs::FlogsManagerV2Facade>(

@@ -41,6 +41,9 @@ struct StatsEventSenderSettings {
 class StatsEventSender {
 public:
     static constexpr std::string_view OperatingSystem = "Android";
+    /// The statistics and remote-log services answer with a few bytes; the connection made here refuses
+    /// anything longer than this rather than hold what a wrong or hostile endpoint sends.
+    static constexpr std::uint64_t MaxAnswerBytes = 64 * 1024;
 
     /// From StatisticsManager::Instance() (registration date, visits, UTC+3 zone, build settings, SDKs)
     /// and the engine.

@@ -1,11 +1,11 @@
 #include "app/AppTestSupport.hpp"
 
 #include "app/scenes/GameScenes.hpp"
-#include "app/screens/SafeScreenHelper.hpp"
 #include "common/TestPaths.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/platform/advertising/AdvertisingSdk.hpp"
 #include "engine/render/RenderComponents.hpp"
+#include "engine/ui/Presentation.hpp"
 #include "engine/ui/UIComponents.hpp"
 #include "engine/web/WebRequestSystem.hpp"
 
@@ -59,7 +59,11 @@ void WriteTestConfigs(const std::filesystem::path& assetRoot)
 
 AppWorld::AppWorld(WorldSettings settings) : _settings(std::move(settings))
 {
-    WriteTestConfigs(_assets.Path());
+    if (_settings.configs) {
+        _settings.configs(_assets.Path());
+    } else {
+        WriteTestConfigs(_assets.Path());
+    }
     _server.Routes().Post("/event", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("", "text/plain");
     });
@@ -74,11 +78,7 @@ AppWorld::AppWorld(WorldSettings settings) : _settings(std::move(settings))
     Start();
 }
 
-AppWorld::~AppWorld()
-{
-    _runtime.reset();
-    SafeScreenHelper::ResetSharedState();
-}
+AppWorld::~AppWorld() { _runtime.reset(); }
 
 void AppWorld::Start()
 {
@@ -87,7 +87,8 @@ void AppWorld::Start()
     settings.dataDir = _data.Path();
     settings.seed = 7;
     _runtime = std::make_unique<Engine::Runtime>(settings);
-    auto audio = std::make_shared<Engine::Audio::AudioSystem>(*_runtime, Engine::Audio::AudioSettings{.openDevice = false});
+    auto audio = std::make_shared<Engine::Audio::AudioSystem>(
+        *_runtime, Engine::Audio::AudioSettings{.openDevice = _settings.audioDevice, .driver = "dummy"});
     _audio = audio.get();
     _runtime->AddSystem(audio);
     _runtime->AddSystem(std::make_shared<Engine::Web::WebRequestSystem>());
@@ -98,10 +99,18 @@ void AppWorld::Start()
                                                             .dataDir = _data.Path()});
     _ads = ads.get();
     _runtime->AddSystem(ads);
-    // The game's main program gets these from the presentation; this run has no window, but its
-    // templates still name interface and drawing components.
-    Engine::Render::RegisterComponents(_runtime->Components());
-    Engine::UI::RegisterComponents(_runtime->Components());
+    if (_settings.presentation) {
+        _input = &Engine::UI::AddPresentation(*_runtime, {.headless = true,
+                                                          .width = _settings.width,
+                                                          .height = _settings.height,
+                                                          .keepLastFrame = true})
+                      .input;
+    } else {
+        // The game's main program gets these from the presentation; this run has no window, but its
+        // templates still name interface and drawing components.
+        Engine::Render::RegisterComponents(_runtime->Components());
+        Engine::UI::RegisterComponents(_runtime->Components());
+    }
     RegisterGameComponents(*_runtime);
     if (_settings.scenes) {
         RegisterGameScenes(*_runtime);
@@ -111,7 +120,6 @@ void AppWorld::Start()
 void AppWorld::Restart()
 {
     _runtime.reset();
-    SafeScreenHelper::ResetSharedState();
     Start();
 }
 

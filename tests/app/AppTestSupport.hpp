@@ -21,6 +21,9 @@ class AdvertisingSdk;
 namespace Engine::Audio {
 class AudioSystem;
 }
+namespace Engine::UI {
+class InputSystem;
+}
 
 namespace AppTest {
 
@@ -47,11 +50,19 @@ struct WorldSettings {
     bool scenes = true;
     /// Time from an interstitial load request until it is ready.
     double interstitialLoadSeconds = 0;
+    /// The audio system opens SDL's dummy device (mixing to nowhere) instead of staying silent.
+    bool audioDevice = false;
+    /// A headless window (540 x 960 unless given) with the input system, as the game's main program adds.
+    bool presentation = false;
+    int width = 540;
+    int height = 960;
+    /// Writes the configuration texts into the test's asset root; empty: WriteTestConfigs.
+    std::function<void(const std::filesystem::path& assetRoot)> configs;
 };
 
 /// A run of the game without a window: a runtime over a temporary asset root (test configuration, before
-/// the shipped and the generated assets), a temporary data dir, a silent audio system, the web facility,
-/// an advertising SDK without delays, and a loopback statistics service the run sends to.
+/// the shipped and the generated assets), a temporary data dir, an audio system (silent unless asked), the
+/// web facility, an advertising SDK without delays, and a loopback statistics service the run sends to.
 class AppWorld {
 public:
     explicit AppWorld(WorldSettings settings = {});
@@ -60,6 +71,8 @@ public:
     Engine::Runtime& Runtime() { return *_runtime; }
     Engine::Platform::AdvertisingSdk& Ads() { return *_ads; }
     Engine::Audio::AudioSystem& Audio() { return *_audio; }
+    /// The input system of the presentation; only with `presentation` set.
+    Engine::UI::InputSystem& Input() { return *_input; }
     TestCommon::ConsoleCapture& Console() { return _console; }
     const std::filesystem::path& AssetRoot() const { return _assets.Path(); }
     const std::filesystem::path& DataDir() const { return _data.Path(); }
@@ -90,6 +103,7 @@ private:
     std::unique_ptr<Engine::Runtime> _runtime;
     Engine::Platform::AdvertisingSdk* _ads = nullptr;
     Engine::Audio::AudioSystem* _audio = nullptr;
+    Engine::UI::InputSystem* _input = nullptr;
 };
 
 /// The names of the objects of every live component of type T, persistent objects first, in order.

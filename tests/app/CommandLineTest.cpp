@@ -8,7 +8,7 @@ TEST(CommandLine, ReadsTheStartFlags)
 {
     ParsedOptions parsed = ParseCommandLine({"--headless", "--frames", "120", "--data-dir", "/tmp/d", "--scene",
                                              "GameLevel", "--level", "7", "--safe-area", "0,80,0,34", "--screenshot",
-                                             "shot.png"});
+                                             "shot.png", "--input-script", "s.txt", "--dump-state", "d.json"});
     ASSERT_TRUE(parsed.Ok()) << parsed.error;
     const GameOptions& o = parsed.options;
     EXPECT_TRUE(o.headless);
@@ -18,6 +18,8 @@ TEST(CommandLine, ReadsTheStartFlags)
     EXPECT_EQ(o.level, 7);
     EXPECT_EQ(o.safeArea, (std::vector<int>{0, 80, 0, 34}));
     EXPECT_EQ(o.screenshot, std::filesystem::path("shot.png"));
+    EXPECT_EQ(o.inputScript, std::filesystem::path("s.txt"));
+    EXPECT_EQ(o.dumpState, std::filesystem::path("d.json"));
 }
 
 TEST(CommandLine, RefusesMalformedValuesWithAMessage)
@@ -26,6 +28,7 @@ TEST(CommandLine, RefusesMalformedValuesWithAMessage)
         {"--level", "0"},          {"--level", "x"},           {"--level"},
         {"--safe-area", "1,2,3"},  {"--safe-area", "1,2,3,-4"}, {"--safe-area", "1,2,3,4,5"},
         {"--safe-area", "a,b,c,d"}, {"--scene"},               {"--frames", "-1"},
+        {"--input-script"},        {"--input-script", ""},     {"--dump-state"},
         {"--bogus"}};
     for (const auto& arguments : bad) {
         ParsedOptions parsed = ParseCommandLine(arguments);

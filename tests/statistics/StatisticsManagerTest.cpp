@@ -264,6 +264,23 @@ TEST_F(StatisticsManagerTest, ADamagedRegistrationDateIsReplacedByNow)
     }
 }
 
+TEST_F(StatisticsManagerTest, TheVisitCountStopsAtItsLargestValue)
+{
+    StartRun();
+    for (int run = 0; run < 2; ++run) {
+        if (run == 0) {
+            Prefs().SetInt("VisitsKey", 2147483646);
+            Prefs().Save();
+        }
+        connection->requests.clear();
+        StatisticsManager& m = StartRun();
+        EXPECT_EQ(Prefs().GetInt("VisitsKey"), 2147483647) << "run " << run;
+        EXPECT_EQ(m.Visits(), 2147483647) << "run " << run;
+        ASSERT_EQ(Types(), std::vector<std::string>{"session_start"});
+        EXPECT_EQ(Events()[0]["session_id/ui64"], 2147483647) << "run " << run;
+    }
+}
+
 TEST_F(StatisticsManagerTest, StoredValuesWithBlanksAndSignsAreRead)
 {
     StartRun();
@@ -305,50 +322,6 @@ TEST_F(StatisticsManagerTest, TheSdksValuesAreTakenFromTheRuntimesSystems)
     EXPECT_EQ(event["partner/pd64"], "spring");
     EXPECT_EQ(event["advertising_id/s"], "ad-id-7");
     EXPECT_EQ(event["appsflyer_id/s"], attribution->DeviceIdentifier());
-}
-
-TEST(AttributionSdkTest, TakesTheEnginesDeviceIdentifierOnceStarted)
-{
-    int reads = 0;
-    Engine::Platform::AttributionSdk sdk({.deviceIdentifier = [&reads] {
-        ++reads;
-        return std::string("install-7");
-    }});
-    EXPECT_EQ(sdk.DeviceIdentifier(), "");
-    EXPECT_THROW(sdk.Init("", "bundle", "object"), std::invalid_argument);
-    sdk.Init("key", "com.example", "StatisticsManager");
-    EXPECT_EQ(sdk.DeviceIdentifier(), "install-7");
-    EXPECT_EQ(sdk.DeviceIdentifier(), "install-7");
-    EXPECT_EQ(reads, 1);
-
-    Engine::Platform::AttributionSdk withoutEngine;
-    withoutEngine.Init("key", "com.example", "StatisticsManager");
-    EXPECT_EQ(withoutEngine.DeviceIdentifier(), "") << "no engine runtime is running";
-
-    TestCommon::TempDir data;
-    Engine::Runtime runtime(Engine::RuntimeSettings{.dataDir = data.Path()});
-    Engine::Platform::AttributionSdk running;
-    running.Init("key", "com.example", "StatisticsManager");
-    EXPECT_EQ(running.DeviceIdentifier(), runtime.GetDevice().DeviceUniqueIdentifier());
-}
-
-TEST(AttributionSdkTest, TheCampaignIsUnknownUntilConversionDataNameOne)
-{
-    Engine::Platform::AttributionSdk sdk({.deviceIdentifier = [] { return std::string("id"); }});
-    EXPECT_EQ(sdk.CampaignName(), "Unknown");
-    sdk.DeliverConversionData({{"campaign", "ignored before init"}});
-    EXPECT_EQ(sdk.CampaignName(), "Unknown");
-
-    sdk.Init("key", "com.example", "StatisticsManager");
-    int delivered = 0;
-    sdk.ConversionDataReceived.Add([&](const auto&) { ++delivered; });
-    sdk.DeliverConversionData({{"campaign", ""}});
-    EXPECT_EQ(sdk.CampaignName(), "Unknown");
-    sdk.DeliverConversionData({{"media_source", "x"}});
-    EXPECT_EQ(sdk.CampaignName(), "Unknown");
-    sdk.DeliverConversionData({{"campaign", "summer"}});
-    EXPECT_EQ(sdk.CampaignName(), "summer");
-    EXPECT_EQ(delivered, 3);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ CellSet ThickLineCells(GridPoint start, GridPoint end)
 
 CandidateSet FindCandidateLines(const LevelBoard& board, const ColumnRange& columns)
 {
-    const UnitsPathChecker& walls = board.Board();
+    const PathBoard& walls = board.Board();
     struct WallPoint {
         GridPoint point;
         int wall;

@@ -2,36 +2,28 @@
 
 #include "game/board/LevelsConfigs.hpp"
 #include "game/board/LineRules.hpp"
-#include "engine/runtime/GameObject.hpp"
-#include "game/board/Unit.hpp"
-#include "game/board/UnitInBush.hpp"
-#include "game/board/UnitsPathChecker.hpp"
+#include "game/board/PathBoard.hpp"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace Engine {
-class Runtime;
-}
-
 namespace LevelTool {
 
-/// One level's pieces as the game builds them (visible units, bushes with their hidden units) on a runtime
-/// without a window, so that the game's own path checker can be made for it as often as needed.
+/// One level's board under the game's own path rules (visible units, then the hidden units in their bushes),
+/// made as often as needed.
 class LevelBoard {
 public:
-    LevelBoard(Engine::Runtime& runtime, const LevelConfig& level);
-    ~LevelBoard();
+    explicit LevelBoard(const LevelConfig& level);
     LevelBoard(const LevelBoard&) = delete;
     LevelBoard& operator=(const LevelBoard&) = delete;
 
     const LevelConfig& Level() const { return _level; }
 
-    /// A fresh checker of the untouched board.
-    std::unique_ptr<UnitsPathChecker> NewChecker() const;
+    /// A fresh board, untouched by lines.
+    std::unique_ptr<PathBoard> NewChecker() const;
     /// The untouched board, for the wall and unit tests of the line rules (they never change during a level).
-    const UnitsPathChecker& Board() const { return *_board; }
+    const PathBoard& Board() const { return *_board; }
     LineRules::CheckObstacleHandler ObstacleTest() const;
     LineRules::CheckUnitHandler UnitTest() const;
 
@@ -41,22 +33,19 @@ public:
     /// Whether the bushes open at all within the level's lines.
     bool BushesCanOpen() const;
 
-    /// "u<i>" for the i-th of Units, "h<k>" for the k-th hidden unit, "?" for anything else.
-    std::string UnitName(const Unit* unit) const;
+    /// "u<i>" for the i-th of Units, "h<k>" for the k-th hidden unit (a unit index of the board), "?" for
+    /// anything else.
+    std::string UnitName(int unit) const;
 
 private:
     LevelConfig _level;
-    std::vector<Engine::ObjectRef> _objects;
-    std::shared_ptr<UnitsPathChecker::UnitList> _units = std::make_shared<UnitsPathChecker::UnitList>();
-    std::shared_ptr<UnitsPathChecker::UnitInBushList> _bushes = std::make_shared<UnitsPathChecker::UnitInBushList>();
-    std::vector<Engine::Ref<Unit>> _hidden;
-    std::unique_ptr<UnitsPathChecker> _board;
+    std::unique_ptr<PathBoard> _board;
 };
 
 /// The board after some accepted lines, played as the game plays them: each line blocked through
 /// SetNotWalkable, the bushes opening when the count of lines reaches UncoverLineNum.
 struct PlayState {
-    std::unique_ptr<UnitsPathChecker> Checker;
+    std::unique_ptr<PathBoard> Checker;
     int LinesUsed = 0;
     bool BushesOpen = false;
 

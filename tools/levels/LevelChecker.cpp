@@ -128,13 +128,13 @@ void CheckSolution(const LevelConfig& level, const LevelBoard& board, bool intro
             return;
         }
     }
-    for (const PathCheckUnitsPair& pair : state.Checker->pathsResult) {
+    for (const PathBoard::Pair& pair : state.Checker->Pairs()) {
         if (pair.hasPath()) {
             problems.push_back(fmt::format("level \"{}\": RightSolution does not win: after {} line{} zombie {} "
                                            "still reaches human {}",
                                            level.Id, state.LinesUsed, state.LinesUsed == 1 ? "" : "s",
-                                           board.UnitName(pair.ZombieController.Get()),
-                                           board.UnitName(pair.HumanController.Get())));
+                                           board.UnitName(pair.Zombie),
+                                           board.UnitName(pair.Human)));
             return;
         }
     }
@@ -142,14 +142,14 @@ void CheckSolution(const LevelConfig& level, const LevelBoard& board, bool intro
 
 } // namespace
 
-std::vector<std::string> CheckLevel(Engine::Runtime& runtime, const LevelConfig& level, bool introTutorial)
+std::vector<std::string> CheckLevel(const LevelConfig& level, bool introTutorial)
 {
     std::vector<std::string> problems;
     if (level.LineCount < 1) {
         problems.push_back(fmt::format("level \"{}\": LineCount is {}; at least 1 is needed", level.Id, level.LineCount));
     }
     const bool wallsOn = WallsOnBoard(level, problems);
-    LevelBoard board(runtime, level);
+    LevelBoard board(level);
     std::map<std::pair<int, int>, std::string> taken;
     const std::size_t before = problems.size();
     CheckUnits(level, board, level.Units, "u", taken, problems);
@@ -181,7 +181,7 @@ std::vector<std::string> CheckLevel(Engine::Runtime& runtime, const LevelConfig&
     return problems;
 }
 
-CheckReport CheckLevels(Engine::Runtime& runtime, const LevelData& data, const CheckSettings& settings)
+CheckReport CheckLevels(const LevelData& data, const CheckSettings& settings)
 {
     CheckReport report;
     std::vector<std::string>& problems = report.Problems;
@@ -321,7 +321,7 @@ CheckReport CheckLevels(Engine::Runtime& runtime, const LevelData& data, const C
     }
 
     for (const LevelConfig& level : data.Levels.Levels) {
-        const std::vector<std::string> found = CheckLevel(runtime, level, level.Id == intro);
+        const std::vector<std::string> found = CheckLevel(level, level.Id == intro);
         problems.insert(problems.end(), found.begin(), found.end());
     }
     return report;

@@ -7,10 +7,6 @@
 #include <string>
 #include <vector>
 
-namespace Engine {
-class Runtime;
-}
-
 namespace LevelTool {
 
 struct CheckSettings {
@@ -27,9 +23,9 @@ struct CheckReport {
 
 /// Every rule the game relies on without checking: the configuration's ids, the board's bounds, the
 /// tutorials' constraints and that each level's RightSolution is drawable and wins within its LineCount.
-CheckReport CheckLevels(Engine::Runtime& runtime, const LevelData& data, const CheckSettings& settings = {});
+CheckReport CheckLevels(const LevelData& data, const CheckSettings& settings = {});
 
 /// The problems of one level alone (bounds, units, bushes, its RightSolution).
-std::vector<std::string> CheckLevel(Engine::Runtime& runtime, const LevelConfig& level, bool introTutorial);
+std::vector<std::string> CheckLevel(const LevelConfig& level, bool introTutorial);
 
 } // namespace LevelTool

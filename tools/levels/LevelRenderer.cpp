@@ -2,17 +2,20 @@
 
 #include "engine/animation/AnimationComponents.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/FrameImage.hpp"
 #include "engine/render/Window.hpp"
 #include "engine/runtime/ObjectTemplate.hpp"
 #include "engine/runtime/Runtime.hpp"
 #include "engine/ui/Label.hpp"
 #include "engine/ui/Presentation.hpp"
+#include "game/board/BoardComponents.hpp"
 #include "game/board/StaticObstacle.hpp"
 #include "game/board/StaticObstacleSection.hpp"
 #include "game/board/Unit.hpp"
 #include "game/board/UnitInBush.hpp"
 #include "game/board/Utils.hpp"
-#include "levels/FenceLineView.hpp"
+#include "game/level/CrossLine.hpp"
+#include "game/level/LevelComponents.hpp"
 #include "levels/LevelData.hpp"
 
 #include <fmt/format.h>
@@ -57,6 +60,14 @@ T& ComponentOf(Engine::ObjectRef& object, const std::string& templateName, const
     return *component;
 }
 
+void WritePng(const Engine::Render::FrameImage& picture, const std::filesystem::path& out)
+{
+    std::string error;
+    if (!picture.SavePng(out, &error)) {
+        throw OutputError(fmt::format("cannot write {}: {}", out.string(), error));
+    }
+}
+
 } // namespace
 
 LevelRenderer::LevelRenderer(RenderSettings settings) : _settings(std::move(settings)) {}
@@ -81,11 +92,8 @@ void LevelRenderer::Open(int width, int height)
     }
     auto& registry = _runtime->Components();
     Engine::Animation::RegisterComponents(registry);
-    registry.Register<Unit>("Unit");
-    registry.Register<UnitInBush>("UnitInBush");
-    registry.Register<StaticObstacle>("StaticObstacle");
-    registry.Register<StaticObstacleSection>("StaticObstacleSection");
-    registry.Register<FenceLineView>("CrossLine");
+    RegisterBoardComponents(registry);
+    RegisterLevelComponents(registry);
 }
 
 void LevelRenderer::Clear()
@@ -161,9 +169,16 @@ void LevelRenderer::Build(const LevelData& data, const LevelConfig& level,
     Engine::ObjectRef crossings = runtime.CreateObject("Crossings", root.Get());
     for (const LevelLineObstacleConfig& line : lines) {
         Engine::ObjectRef fence = Need(runtime, skin->DrawableObstaclePrefabName, crossings.Get());
-        ComponentOf<FenceLineView>(fence, skin->DrawableObstaclePrefabName, "CrossLine")
-            .Lay(Utils::ConvertGridPositionToWorldPosition(line.StartX, line.StartY),
-                 Utils::ConvertGridPositionToWorldPosition(line.EndX, line.EndY));
+        // Laid as the line drawer leaves a kept line: start, then end, then the drawing markers hidden.
+        CrossLine& crossLine = ComponentOf<CrossLine>(fence, skin->DrawableObstaclePrefabName, "CrossLine");
+        const Engine::Vector3 start = Utils::ConvertGridPositionToWorldPosition(line.StartX, line.StartY);
+        const Engine::Vector3 end = Utils::ConvertGridPositionToWorldPosition(line.EndX, line.EndY);
+        crossLine.StartPoint({start.x, start.y});
+        crossLine.StartGridPoint = {line.StartX, line.StartY};
+        crossLine.EndPoint({end.x, end.y});
+        crossLine.EndGridPoint({line.EndX, line.EndY});
+        crossLine.HitWall = true;
+        crossLine.HideDrawingMarkers();
     }
 
     if (!caption.empty()) {
@@ -179,9 +194,11 @@ void LevelRenderer::RenderLevel(const LevelData& data, const LevelConfig& level,
 {
     Open(_settings.Width, _settings.Height);
     Build(data, level, lines, "");
-    if (!Engine::UI::SaveScreenshot(*_runtime, out)) {
-        throw LevelToolError(fmt::format("cannot write {}", out.string()));
+    const std::optional<Engine::Render::FrameImage> frame = _runtime->GetSystem<Engine::Render::Window>()->LastFrame();
+    if (!frame) {
+        throw LevelToolError("the renderer gave no frame");
     }
+    WritePng(*frame, out);
     Clear();
 }
 
@@ -214,10 +231,7 @@ void LevelRenderer::RenderSheet(const LevelData& data, const std::filesystem::pa
         }
         Clear();
     }
-    std::string error;
-    if (!sheet.SavePng(out, &error)) {
-        throw LevelToolError(fmt::format("cannot write {}: {}", out.string(), error));
-    }
+    WritePng(sheet, out);
 }
 
 } // namespace LevelTool

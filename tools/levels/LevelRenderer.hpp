@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ class Runtime;
 namespace LevelTool {
 
 struct LevelData;
+
+/// The picture was drawn but its file could not be written (full disk, no permission, ...).
+class OutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct RenderSettings {
     std::filesystem::path AssetsDir;
@@ -34,7 +41,7 @@ public:
     LevelRenderer(const LevelRenderer&) = delete;
     LevelRenderer& operator=(const LevelRenderer&) = delete;
 
-    /// Raises LevelToolError when a resource is missing or the file cannot be written.
+    /// Raises LevelToolError when a resource is missing, OutputError when the file cannot be written.
     void RenderLevel(const LevelData& data, const LevelConfig& level, const std::vector<LevelLineObstacleConfig>& lines,
                      const std::filesystem::path& out);
     /// Every level in play order with its number, in rows of SheetColumns.

@@ -137,11 +137,11 @@ void AddReachable(const Engine::Pathfinding::StaticGrid& grid, GridPoint from, C
     }
 }
 
-OpenState StateOf(const UnitsPathChecker& checker)
+OpenState StateOf(const PathBoard& checker)
 {
     OpenState state;
-    state.OpenPairs.reserve(checker.pathsResult.size());
-    for (const PathCheckUnitsPair& pair : checker.pathsResult) {
+    state.OpenPairs.reserve(checker.Pairs().size());
+    for (const PathBoard::Pair& pair : checker.Pairs()) {
         state.OpenPairs.push_back(pair.hasPath());
         const GridPoint zombie = pair.ZombiePoint;
         if (pair.hasPath() && !state.Reachable.test(CellIndex(zombie.x, zombie.y))) {
@@ -173,7 +173,7 @@ public:
 
     // The board after the chosen lines, with the hidden units paired when the level's bushes would be open
     // once `target` lines are drawn.
-    std::unique_ptr<UnitsPathChecker> Evaluate(const std::vector<int>& chosen, int target)
+    std::unique_ptr<PathBoard> Evaluate(const std::vector<int>& chosen, int target)
     {
         ++_result.Evaluations;
         auto checker = _board.NewChecker();
@@ -209,10 +209,10 @@ private:
     }
 
     // For every open way, the lines still allowed that would touch it.
-    std::vector<LineMask> OpenPathHitters(const UnitsPathChecker& checker, const LineMask& banned) const
+    std::vector<LineMask> OpenPathHitters(const PathBoard& checker, const LineMask& banned) const
     {
         std::vector<LineMask> hitters;
-        for (const PathCheckUnitsPair& pair : checker.pathsResult) {
+        for (const PathBoard::Pair& pair : checker.Pairs()) {
             if (pair.hasPath()) {
                 LineMask mask = Hitters(PathDependence(*pair.Path));
                 mask.Remove(banned);
@@ -227,7 +227,7 @@ private:
     // one branch only, and a way whose lines are all banned ends the branch.
     bool Dfs(std::vector<int>& chosen, LineMask banned)
     {
-        const std::unique_ptr<UnitsPathChecker> board = Evaluate(chosen, _target);
+        const std::unique_ptr<PathBoard> board = Evaluate(chosen, _target);
         std::vector<LineMask> hitters = OpenPathHitters(*board, banned);
         if (hitters.empty()) {
             return true;
@@ -319,10 +319,10 @@ private:
     std::vector<LineMask> _byCell;  // the candidates that block each cell
 };
 
-int CountConnected(const UnitsPathChecker& checker)
+int CountConnected(const PathBoard& checker)
 {
-    return static_cast<int>(std::count_if(checker.pathsResult.begin(), checker.pathsResult.end(),
-                                          [](const PathCheckUnitsPair& pair) { return pair.hasPath(); }));
+    return static_cast<int>(std::count_if(checker.Pairs().begin(), checker.Pairs().end(),
+                                          [](const PathBoard::Pair& pair) { return pair.hasPath(); }));
 }
 
 bool Wins(const LevelBoard& board, const std::vector<LevelLineObstacleConfig>& lines)

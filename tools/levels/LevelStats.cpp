@@ -14,7 +14,7 @@ bool StatsTable::AllSolved() const
     return std::all_of(Rows.begin(), Rows.end(), [](const LevelStatsRow& row) { return row.MinimumLines >= 0; });
 }
 
-StatsTable CollectStats(Engine::Runtime& runtime, const LevelData& data)
+StatsTable CollectStats(const LevelData& data)
 {
     StatsTable table;
     int number = 0;
@@ -33,7 +33,7 @@ StatsTable CollectStats(Engine::Runtime& runtime, const LevelData& data)
             }
             row.LineCount = level->LineCount;
             row.HasBushes = level->HasHiddenUnits();
-            LevelBoard board(runtime, *level);
+            LevelBoard board(*level);
             SolveSettings settings;
             settings.CountHelpfulLines = true;
             if (id == data.Chapters.IntroTutorialLevelId) {

@@ -6,10 +6,6 @@
 #include <string>
 #include <vector>
 
-namespace Engine {
-class Runtime;
-}
-
 namespace LevelTool {
 
 struct LevelStatsRow {
@@ -43,7 +39,7 @@ struct StatsTable {
 };
 
 /// Solves every level of the chapters in play order.
-StatsTable CollectStats(Engine::Runtime& runtime, const LevelData& data);
+StatsTable CollectStats(const LevelData& data);
 std::string FormatStats(const StatsTable& table);
 
 } // namespace LevelTool

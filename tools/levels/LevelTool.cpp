@@ -1,7 +1,6 @@
 #include "levels/LevelTool.hpp"
 
 #include "engine/runtime/Console.hpp"
-#include "engine/runtime/Runtime.hpp"
 #include "levels/LevelBoard.hpp"
 #include "levels/LevelChecker.hpp"
 #include "levels/LevelData.hpp"
@@ -121,12 +120,11 @@ std::string LineText(const LevelLineObstacleConfig& line)
     return fmt::format("{},{},{},{}", line.StartX, line.StartY, line.EndX, line.EndY);
 }
 
-int RunCheck(const Arguments& arguments, const LevelData& data, Engine::Runtime& runtime, std::ostream& out,
-             std::ostream& err)
+int RunCheck(const Arguments& arguments, const LevelData& data, std::ostream& out, std::ostream& err)
 {
     CheckSettings settings;
     settings.AssetsDir = arguments.assetsDir;
-    const CheckReport report = CheckLevels(runtime, data, settings);
+    const CheckReport report = CheckLevels(data, settings);
     for (const std::string& problem : report.Problems) {
         err << problem << '\n';
     }
@@ -134,7 +132,7 @@ int RunCheck(const Arguments& arguments, const LevelData& data, Engine::Runtime&
                        report.Problems.size(), report.Problems.size() == 1 ? "" : "s");
     int code = report.Passed() ? 0 : 1;
     if (arguments.stats) {
-        const StatsTable table = CollectStats(runtime, data);
+        const StatsTable table = CollectStats(data);
         out << FormatStats(table);
         if (!table.AllSolved()) {
             code = 1;
@@ -143,10 +141,10 @@ int RunCheck(const Arguments& arguments, const LevelData& data, Engine::Runtime&
     return code;
 }
 
-int RunSolve(const Arguments& arguments, const LevelData& data, Engine::Runtime& runtime, std::ostream& out)
+int RunSolve(const Arguments& arguments, const LevelData& data, std::ostream& out)
 {
     const LevelConfig& level = data.Level(arguments.positional[0]);
-    LevelBoard board(runtime, level);
+    LevelBoard board(level);
     SolveSettings settings;
     settings.MaxLines = arguments.maxLines;
     settings.CountHelpfulLines = true;
@@ -176,22 +174,22 @@ int RunSolve(const Arguments& arguments, const LevelData& data, Engine::Runtime&
     return result.Solved ? 0 : 1;
 }
 
-int RunPaths(const Arguments& arguments, const LevelData& data, Engine::Runtime& runtime, std::ostream& out)
+int RunPaths(const Arguments& arguments, const LevelData& data, std::ostream& out)
 {
     const LevelConfig& level = data.Level(arguments.positional[0]);
-    LevelBoard board(runtime, level);
+    LevelBoard board(level);
     const PlayState state = Play(board, arguments.lines);
     if (arguments.json) {
         nlohmann::ordered_json pairs = nlohmann::ordered_json::array();
-        for (const PathCheckUnitsPair& pair : state.Checker->pathsResult) {
+        for (const PathBoard::Pair& pair : state.Checker->Pairs()) {
             nlohmann::ordered_json path = nlohmann::ordered_json::array();
             if (pair.Path) {
                 for (GridPoint p : *pair.Path) {
                     path.push_back({p.x, p.y});
                 }
             }
-            pairs.push_back({{"zombie", board.UnitName(pair.ZombieController.Get())},
-                             {"human", board.UnitName(pair.HumanController.Get())},
+            pairs.push_back({{"zombie", board.UnitName(pair.Zombie)},
+                             {"human", board.UnitName(pair.Human)},
                              {"hasPath", pair.hasPath()},
                              {"path", path}});
         }
@@ -201,9 +199,9 @@ int RunPaths(const Arguments& arguments, const LevelData& data, Engine::Runtime&
     out << fmt::format("level \"{}\": {} line{} drawn, bushes {}\n", level.Id, state.LinesUsed,
                        state.LinesUsed == 1 ? "" : "s",
                        !board.HasHiddenUnits() ? "none" : (state.BushesOpen ? "open" : "closed"));
-    for (const PathCheckUnitsPair& pair : state.Checker->pathsResult) {
-        std::string line = fmt::format("{} -> {}: ", board.UnitName(pair.ZombieController.Get()),
-                                       board.UnitName(pair.HumanController.Get()));
+    for (const PathBoard::Pair& pair : state.Checker->Pairs()) {
+        std::string line = fmt::format("{} -> {}: ", board.UnitName(pair.Zombie),
+                                       board.UnitName(pair.Human));
         if (!pair.hasPath()) {
             line += "no path";
         } else {
@@ -259,15 +257,13 @@ int RunCommand(const Arguments& arguments, std::ostream& out, std::ostream& err)
         out << "wrote " << arguments.out->string() << '\n';
         return 0;
     }
-    Engine::RuntimeSettings runtimeSettings;
-    Engine::Runtime runtime(runtimeSettings);
     if (command == "check") {
-        return RunCheck(arguments, data, runtime, out, err);
+        return RunCheck(arguments, data, out, err);
     }
     if (command == "solve") {
-        return RunSolve(arguments, data, runtime, out);
+        return RunSolve(arguments, data, out);
     }
-    return RunPaths(arguments, data, runtime, out);
+    return RunPaths(arguments, data, out);
 }
 
 } // namespace
@@ -294,6 +290,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         } else {
             code = RunCommand(Parse(args, settings), out, err);
         }
+    } catch (const OutputError& error) {
+        err << "fenceline-levels: " << error.what() << '\n';
+        code = 1;
     } catch (const LevelToolError& error) {
         err << "fenceline-levels: " << error.what() << '\n';
         if (std::string(error.what()).find("command") != std::string::npos) {

@@ -31,7 +31,7 @@ std::string LineVerdict::Describe() const
 LineVerdict JudgeLine(const LevelBoard& board, GridPoint start, GridPoint end)
 {
     LineVerdict verdict;
-    const UnitsPathChecker& walls = board.Board();
+    const PathBoard& walls = board.Board();
     const HasBorderResult startWall = walls.HasBorder(start, false);
     if (!startWall.HasIntersection) {
         verdict.Verdict = LineVerdict::Kind::StartOffWall;

@@ -1,5 +1,7 @@
 #include "SinkOptions.hpp"
 
+#include "ConnectionLimits.hpp"
+
 #include <charconv>
 #include <stdexcept>
 
@@ -85,7 +87,10 @@ std::string SinkUsage()
            "  --settings FILE   the build settings to read the default port from\n"
            "  --help            show this text\n"
            "\n"
-           "One line per request is printed on standard output. Stop with Ctrl-C.\n";
+           "One line per request is printed on standard output. Stop with Ctrl-C.\n"
+           "A request with a body over " + std::to_string(ConnectionLimits{}.maxBodyBytes / 1024) +
+           " KiB, or taking over " + std::to_string(ConnectionLimits{}.requestReadTime.count() / 1000) +
+           " s to arrive, is refused and its connection closed.\n";
 }
 
 } // namespace Sink

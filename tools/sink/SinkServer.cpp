@@ -1,6 +1,6 @@
 #include "SinkServer.hpp"
 
-#include <httplib.h>
+#include "GuardedHttpServer.hpp"
 
 #include <chrono>
 #include <stdexcept>
@@ -30,7 +30,7 @@ std::string Summary(std::uint64_t seq, const SinkRequest& request, const WireChe
 } // namespace
 
 SinkServer::SinkServer(SinkServerSettings settings)
-    : _settings(std::move(settings)), _server(std::make_unique<httplib::Server>())
+    : _settings(std::move(settings)), _server(std::make_unique<GuardedHttpServer>(_settings.limits))
 {
     if (_settings.out) {
         _out.open(*_settings.out, std::ios::app | std::ios::binary);
@@ -69,6 +69,9 @@ SinkServer::SinkServer(SinkServerSettings settings)
         _port = _server->bind_to_any_port(Host);
     } else {
         _port = _server->bind_to_port(Host, _settings.port) ? _settings.port : -1;
+    }
+    if (_port > 0) {
+        _server->WidenBacklog();
     }
     if (_port <= 0) {
         throw std::runtime_error(_settings.port == 0

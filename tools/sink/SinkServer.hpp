@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionLimits.hpp"
 #include "WireCheck.hpp"
 
 #include <cstdint>
@@ -12,11 +13,9 @@
 #include <string>
 #include <thread>
 
-namespace httplib {
-class Server;
-}
-
 namespace Sink {
+
+class GuardedHttpServer;
 
 struct SinkServerSettings {
     /// 0: a free port, chosen when the server binds.
@@ -27,6 +26,8 @@ struct SinkServerSettings {
     int failEvery = 0;
     /// Receives the one-line summary of every request; empty: nothing is printed.
     std::function<void(const std::string&)> printLine;
+    /// What one client may take: a request that is too large or too slow is cut off with its connection.
+    ConnectionLimits limits;
 };
 
 /// The local stand-in for the statistics and remote-log services: an HTTP server on 127.0.0.1 that checks
@@ -62,7 +63,7 @@ public:
 
 private:
     SinkServerSettings _settings;
-    std::unique_ptr<httplib::Server> _server;
+    std::unique_ptr<GuardedHttpServer> _server;
     std::thread _thread;
     int _port = 0;
     mutable std::mutex _mutex;

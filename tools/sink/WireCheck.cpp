@@ -168,6 +168,10 @@ void CheckEvent(const SinkRequest& request, WireCheck& check)
     if (request.body.starts_with("\xEF\xBB\xBF")) {
         check.problems.push_back("body starts with a byte-order mark");
     }
+    if (JsonNestingDepth(request.body) > MaxJsonDepth) {
+        check.problems.push_back("body nests deeper than " + std::to_string(MaxJsonDepth) + " levels");
+        return;
+    }
     nlohmann::ordered_json body;
     try {
         body = nlohmann::ordered_json::parse(request.body);
@@ -287,6 +291,30 @@ std::string KindName(RequestKind kind)
         break;
     }
     return "unknown";
+}
+
+std::size_t JsonNestingDepth(std::string_view json)
+{
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 std::string UrlDecode(std::string_view text, bool plusAsSpace)

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,14 @@ struct WireCheck {
     /// The event type or the log type, for the summary line.
     std::string label;
 };
+
+/// Events nest far less; a deeper body is refused before it is parsed, since a JSON value is copied and
+/// written out recursively, and a deep enough one ends the sink with a stack overflow.
+constexpr std::size_t MaxJsonDepth = 64;
+
+/// The deepest nesting of arrays and objects in a JSON text, counted without parsing it (brackets inside
+/// strings do not count).
+std::size_t JsonNestingDepth(std::string_view json);
 
 /// Decodes percent escapes (and '+' as a space when plusAsSpace); malformed escapes are kept as they are.
 std::string UrlDecode(std::string_view text, bool plusAsSpace);

@@ -1,7 +1,7 @@
 #include "SinkOptions.hpp"
 #include "SinkServer.hpp"
 
-#include "core/analytics/BuildSettings.hpp"
+#include "core/build/BuildSettings.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -16,7 +16,7 @@ namespace {
 int DefaultPort(const Sink::SinkOptions& options)
 {
     std::filesystem::path file = options.settingsFile.value_or(FENCELINE_DEFAULT_BUILD_SETTINGS);
-    return Quillhaven::QuillCore::AnalyticsSystem::BuildSettings::LoadFile(file).LocalSinkPort;
+    return Quillhaven::QuillCore::BuildUtils::BuildSettings::LoadFile(file).LocalSinkPort;
 }
 
 } // namespace

@@ -6,7 +6,11 @@
 #include "app/scenes/ScenesEnum.hpp"
 #include "app/screens/ScreenComponents.hpp"
 #include "app/services/ServiceComponents.hpp"
+#include "engine/animation/AnimationComponents.hpp"
 #include "engine/audio/AudioComponents.hpp"
+#include "game/board/BoardComponents.hpp"
+#include "game/level/LevelComponents.hpp"
+#include "engine/runtime/Console.hpp"
 #include "engine/runtime/GameObject.hpp"
 #include "engine/runtime/Runtime.hpp"
 
@@ -22,18 +26,34 @@ void RegisterControlledScene(Engine::Runtime& runtime, ScenesEnum scene, const c
     });
 }
 
+/// A scene whose objects, controller and references are the template of that name.
+void RegisterTemplateScene(Engine::Runtime& runtime, ScenesEnum scene, std::string templateName)
+{
+    runtime.RegisterScene(std::string(SceneName(scene)), [templateName](Engine::Runtime& r) {
+        if (!r.Instantiate(templateName)) {
+            Engine::Console::LogError("The game cannot start: the scene template \"" + templateName +
+                                      "\" is missing or invalid");
+            r.Quit(BaseSceneLogic::StartupFailureExitCode);
+        }
+    });
+}
+
 } // namespace
 
 void RegisterGameComponents(Engine::Runtime& runtime)
 {
     Engine::Audio::RegisterComponents(runtime.Components());
+    Engine::Animation::RegisterComponents(runtime.Components());
     RegisterServiceComponents(runtime.Components());
     RegisterScreenComponents(runtime.Components());
+    RegisterBoardComponents(runtime.Components());
+    RegisterLevelComponents(runtime.Components());
+    runtime.Components().Register<GameLogic>("GameLogic");
 }
 
 void RegisterGameScenes(Engine::Runtime& runtime)
 {
     RegisterControlledScene<PreloadSceneLogic>(runtime, ScenesEnum::PreloadScene, "PreloadSceneLogic");
     RegisterControlledScene<MainMenuLogic>(runtime, ScenesEnum::LobbyScene, "MainMenuLogic");
-    RegisterControlledScene<GameLogic>(runtime, ScenesEnum::GameLevel, "GameLogic");
+    RegisterTemplateScene(runtime, ScenesEnum::GameLevel, "ui/level/GameLevel");
 }

@@ -9,16 +9,7 @@
 #include "engine/ui/RectTransform.hpp"
 
 #include <algorithm>
-
-std::vector<SafeScreenHelper*> SafeScreenHelper::_helpers;
-bool SafeScreenHelper::_screenChangeVarsInitialized = false;
-std::optional<Engine::ScreenOrientation> SafeScreenHelper::_lastOrientation;
-Engine::Vector2 SafeScreenHelper::_lastResolution{0, 0};
-Engine::Vector2 SafeScreenHelper::_lastSafeArea{0, 0};
-Engine::Vector2 SafeScreenHelper::_wantedReferenceResolution{1080, 1920};
-Engine::Ref<Engine::Render::Camera> SafeScreenHelper::_wantedCanvasCamera;
-bool SafeScreenHelper::_isLandscape = false;
-bool SafeScreenHelper::_simulatedPhone = false;
+#include <optional>
 
 namespace {
 
@@ -38,27 +29,87 @@ bool IsLandscapeOrientation(ScreenOrientation orientation)
     return orientation == ScreenOrientation::LandscapeLeft || orientation == ScreenOrientation::LandscapeRight;
 }
 
-const ScreenInfo* CurrentScreen()
-{
-    Engine::Runtime* runtime = Engine::Runtime::TryCurrent();
-    return runtime != nullptr ? &runtime->GetDevice().Screen() : nullptr;
-}
-
 } // namespace
 
-Engine::Event<>& SafeScreenHelper::OnOrientationChange()
-{
-    static Engine::Event<> event;
-    return event;
-}
+class SafeScreenHelper::SharedState final : public Engine::RuntimeSystem,
+                                            public std::enable_shared_from_this<SafeScreenHelper::SharedState> {
+public:
+    /// The state of the runtime's helpers, made on first use.
+    static std::shared_ptr<SharedState> Of(Engine::Runtime& runtime)
+    {
+        if (SharedState* existing = runtime.GetSystem<SharedState>()) {
+            return existing->shared_from_this();
+        }
+        auto made = std::make_shared<SharedState>();
+        runtime.AddSystem(made);
+        return made;
+    }
+    static SharedState& OfCurrent() { return *Of(Engine::Runtime::Current()); }
 
-Engine::Event<>& SafeScreenHelper::OnResolutionChange()
-{
-    static Engine::Event<> event;
-    return event;
-}
+    void RecordScreen(const ScreenInfo& screen)
+    {
+        lastOrientation = screen.orientation;
+        lastResolution = Resolution(screen);
+    }
+    void OrientationChanged(const ScreenInfo& screen)
+    {
+        RecordScreen(screen);
+        isLandscape = IsLandscapeOrientation(screen.orientation);
+        onOrientationChange.Raise();
+    }
+    void SafeAreaChanged(const ScreenInfo& screen)
+    {
+        if (SafeSize(screen) == lastSafeArea) {
+            return;
+        }
+        lastSafeArea = SafeSize(screen);
+        auto listed = helpers;
+        for (SafeScreenHelper* helper : listed) {
+            helper->ApplySafeArea();
+        }
+    }
+    void ResolutionChanged(const ScreenInfo& screen)
+    {
+        if (Resolution(screen) == lastResolution) {
+            return;
+        }
+        lastResolution = Resolution(screen);
+        isLandscape = screen.width > screen.height;
+        onResolutionChange.Raise();
+    }
 
-SafeScreenHelper::~SafeScreenHelper() { _helpers.erase(std::remove(_helpers.begin(), _helpers.end(), this), _helpers.end()); }
+    std::vector<SafeScreenHelper*> helpers;  ///< every live helper, in order of creation
+    bool screenChangeVarsInitialized = false;
+    std::optional<ScreenOrientation> lastOrientation;
+    Vector2 lastResolution{0, 0};
+    Vector2 lastSafeArea{0, 0};
+    Vector2 wantedReferenceResolution{1080, 1920};
+    Engine::Ref<Engine::Render::Camera> wantedCanvasCamera;
+    bool isLandscape = false;
+    bool simulatedPhone = false;
+    Engine::Event<> onOrientationChange;
+    Engine::Event<> onResolutionChange;
+};
+
+Engine::Event<>& SafeScreenHelper::OnOrientationChange() { return SharedState::OfCurrent().onOrientationChange; }
+
+Engine::Event<>& SafeScreenHelper::OnResolutionChange() { return SharedState::OfCurrent().onResolutionChange; }
+
+const std::vector<SafeScreenHelper*>& SafeScreenHelper::Helpers() { return SharedState::OfCurrent().helpers; }
+
+bool SafeScreenHelper::IsLandscape() { return SharedState::OfCurrent().isLandscape; }
+
+Engine::Vector2 SafeScreenHelper::GetReferenceResolution() { return SharedState::OfCurrent().wantedReferenceResolution; }
+
+SafeScreenHelper::~SafeScreenHelper() { Leave(); }
+
+void SafeScreenHelper::Leave()
+{
+    if (_shared) {
+        std::vector<SafeScreenHelper*>& helpers = _shared->helpers;
+        helpers.erase(std::remove(helpers.begin(), helpers.end(), this), helpers.end());
+    }
+}
 
 void SafeScreenHelper::Deserialize(const Engine::TemplateFields& fields)
 {
@@ -69,8 +120,10 @@ void SafeScreenHelper::Deserialize(const Engine::TemplateFields& fields)
 
 void SafeScreenHelper::Awake()
 {
-    if (std::find(_helpers.begin(), _helpers.end(), this) == _helpers.end()) {
-        _helpers.push_back(this);
+    _shared = SharedState::Of(GetRuntime());
+    std::vector<SafeScreenHelper*>& helpers = _shared->helpers;
+    if (std::find(helpers.begin(), helpers.end(), this) == helpers.end()) {
+        helpers.push_back(this);
     }
     Engine::GameObject& object = GetGameObject();
     if (auto* canvas = object.GetComponent<Engine::UI::Canvas>()) {
@@ -84,31 +137,27 @@ void SafeScreenHelper::Awake()
     }
     UpdateReferenceResolution();
     UpdateCanvasCamera();
-    if (!_screenChangeVarsInitialized) {
+    if (!_shared->screenChangeVarsInitialized) {
         const ScreenInfo& screen = GetRuntime().GetDevice().Screen();
-        RecordScreen(screen);
-        _lastSafeArea = SafeSize(screen);
-        _screenChangeVarsInitialized = true;
+        _shared->RecordScreen(screen);
+        _shared->lastSafeArea = SafeSize(screen);
+        _shared->screenChangeVarsInitialized = true;
     }
 }
 
 void SafeScreenHelper::Start() { ApplySafeArea(); }
 
-void SafeScreenHelper::OnDestroy()
-{
-    _helpers.erase(std::remove(_helpers.begin(), _helpers.end(), this), _helpers.end());
-}
+void SafeScreenHelper::OnDestroy() { Leave(); }
 
-void SafeScreenHelper::RecordScreen(const ScreenInfo& screen)
+void SafeScreenHelper::SetSimulatedPhone(Engine::Runtime& runtime, bool simulated)
 {
-    _lastOrientation = screen.orientation;
-    _lastResolution = Resolution(screen);
+    SharedState::Of(runtime)->simulatedPhone = simulated;
 }
 
 bool SafeScreenHelper::FollowsPhoneRules(Engine::Runtime& runtime)
 {
     std::string platform = runtime.GetDevice().PlatformName();
-    return _simulatedPhone || platform == "Android" || platform == "IPhonePlayer";
+    return SharedState::Of(runtime)->simulatedPhone || platform == "Android" || platform == "IPhonePlayer";
 }
 
 void SafeScreenHelper::ApplySafeArea()
@@ -133,26 +182,27 @@ void SafeScreenHelper::ApplySafeArea()
 void SafeScreenHelper::UpdateCanvasCamera()
 {
     Engine::UI::Canvas* canvas = _canvas.Get();
-    if (canvas != nullptr && canvas->WorldCamera() == nullptr) {
-        canvas->SetWorldCamera(_wantedCanvasCamera.Get());
+    if (canvas != nullptr && _shared && canvas->WorldCamera() == nullptr) {
+        canvas->SetWorldCamera(_shared->wantedCanvasCamera.Get());
     }
 }
 
 void SafeScreenHelper::UpdateReferenceResolution()
 {
     Engine::UI::CanvasScaler* scaler = _scaler.Get();
-    if (scaler != nullptr && scaler->ReferenceResolution() != _wantedReferenceResolution) {
-        scaler->SetReferenceResolution(_wantedReferenceResolution);
+    if (scaler != nullptr && _shared && scaler->ReferenceResolution() != _shared->wantedReferenceResolution) {
+        scaler->SetReferenceResolution(_shared->wantedReferenceResolution);
     }
 }
 
 void SafeScreenHelper::SetAllCanvasCamera(Engine::Render::Camera* cam)
 {
-    if (cam == _wantedCanvasCamera.Get()) {
+    SharedState& shared = SharedState::OfCurrent();
+    if (cam == shared.wantedCanvasCamera.Get()) {
         return;
     }
-    _wantedCanvasCamera = cam != nullptr ? Engine::RefTo(*cam) : Engine::Ref<Engine::Render::Camera>();
-    auto helpers = _helpers;
+    shared.wantedCanvasCamera = cam != nullptr ? Engine::RefTo(*cam) : Engine::Ref<Engine::Render::Camera>();
+    auto helpers = shared.helpers;
     for (SafeScreenHelper* helper : helpers) {
         helper->UpdateCanvasCamera();
     }
@@ -160,11 +210,12 @@ void SafeScreenHelper::SetAllCanvasCamera(Engine::Render::Camera* cam)
 
 void SafeScreenHelper::SetAllReferenceResolutions(Engine::Vector2 newReferenceResolution)
 {
-    if (newReferenceResolution == _wantedReferenceResolution) {
+    SharedState& shared = SharedState::OfCurrent();
+    if (newReferenceResolution == shared.wantedReferenceResolution) {
         return;
     }
-    _wantedReferenceResolution = newReferenceResolution;
-    auto helpers = _helpers;
+    shared.wantedReferenceResolution = newReferenceResolution;
+    auto helpers = shared.helpers;
     for (SafeScreenHelper* helper : helpers) {
         helper->UpdateReferenceResolution();
     }
@@ -172,16 +223,17 @@ void SafeScreenHelper::SetAllReferenceResolutions(Engine::Vector2 newReferenceRe
 
 Engine::Vector2 SafeScreenHelper::CanvasSize()
 {
-    if (_helpers.empty()) {
+    const std::vector<SafeScreenHelper*>& helpers = SharedState::OfCurrent().helpers;
+    if (helpers.empty()) {
         return {0, 0};
     }
-    const Engine::UI::Canvas* canvas = _helpers.front()->_canvas.Get();
+    const Engine::UI::Canvas* canvas = helpers.front()->_canvas.Get();
     return canvas != nullptr ? canvas->Size() : Vector2{0, 0};
 }
 
 Engine::Vector2 SafeScreenHelper::SafeAreaSize()
 {
-    for (SafeScreenHelper* helper : _helpers) {
+    for (SafeScreenHelper* helper : SharedState::OfCurrent().helpers) {
         if (const Engine::UI::RectTransform* rect = helper->_safeAreaTransform.Get()) {
             return rect->Size();
         }
@@ -192,7 +244,7 @@ Engine::Vector2 SafeScreenHelper::SafeAreaSize()
 void SafeScreenHelper::Update(float deltaTime)
 {
     (void)deltaTime;
-    if (!_helpers.empty() && _helpers.front() == this) {
+    if (_shared && !_shared->helpers.empty() && _shared->helpers.front() == this) {
         Watch();
     }
 }
@@ -201,62 +253,34 @@ void SafeScreenHelper::Watch()
 {
     const ScreenInfo& screen = GetRuntime().GetDevice().Screen();
     if (FollowsPhoneRules(GetRuntime())) {
-        if (!_lastOrientation || screen.orientation != *_lastOrientation) {
-            OrientationChanged();
+        if (!_shared->lastOrientation || screen.orientation != *_shared->lastOrientation) {
+            _shared->OrientationChanged(screen);
         }
-        if (SafeSize(screen) != _lastSafeArea) {
-            SafeAreaChanged();
+        if (SafeSize(screen) != _shared->lastSafeArea) {
+            _shared->SafeAreaChanged(screen);
         }
-    } else if (Resolution(screen) != _lastResolution) {
-        ResolutionChanged();
+    } else if (Resolution(screen) != _shared->lastResolution) {
+        _shared->ResolutionChanged(screen);
     }
 }
 
 void SafeScreenHelper::OrientationChanged()
 {
-    const ScreenInfo* screen = CurrentScreen();
-    if (screen == nullptr) {
-        return;
+    if (Engine::Runtime* runtime = Engine::Runtime::TryCurrent()) {
+        SharedState::Of(*runtime)->OrientationChanged(runtime->GetDevice().Screen());
     }
-    RecordScreen(*screen);
-    _isLandscape = IsLandscapeOrientation(screen->orientation);
-    OnOrientationChange().Raise();
 }
 
 void SafeScreenHelper::SafeAreaChanged()
 {
-    const ScreenInfo* screen = CurrentScreen();
-    if (screen == nullptr || SafeSize(*screen) == _lastSafeArea) {
-        return;
-    }
-    _lastSafeArea = SafeSize(*screen);
-    auto helpers = _helpers;
-    for (SafeScreenHelper* helper : helpers) {
-        helper->ApplySafeArea();
+    if (Engine::Runtime* runtime = Engine::Runtime::TryCurrent()) {
+        SharedState::Of(*runtime)->SafeAreaChanged(runtime->GetDevice().Screen());
     }
 }
 
 void SafeScreenHelper::ResolutionChanged()
 {
-    const ScreenInfo* screen = CurrentScreen();
-    if (screen == nullptr || Resolution(*screen) == _lastResolution) {
-        return;
+    if (Engine::Runtime* runtime = Engine::Runtime::TryCurrent()) {
+        SharedState::Of(*runtime)->ResolutionChanged(runtime->GetDevice().Screen());
     }
-    _lastResolution = Resolution(*screen);
-    _isLandscape = screen->width > screen->height;
-    OnResolutionChange().Raise();
-}
-
-void SafeScreenHelper::ResetSharedState()
-{
-    _screenChangeVarsInitialized = false;
-    _lastOrientation.reset();
-    _lastResolution = {0, 0};
-    _lastSafeArea = {0, 0};
-    _wantedReferenceResolution = {1080, 1920};
-    _wantedCanvasCamera = {};
-    _isLandscape = false;
-    _simulatedPhone = false;
-    OnOrientationChange().Clear();
-    OnResolutionChange().Clear();
 }

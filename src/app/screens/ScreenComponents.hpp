@@ -4,5 +4,6 @@ namespace Engine {
 class ComponentRegistry;
 }
 
-/// Registers the template type names of the app's screen helpers: "SafeScreenHelper".
+/// Registers the template type names of the app's screens and their helpers: "SafeScreenHelper", "WinScreen",
+/// "GameOverScreen", "SettingsScreen".
 void RegisterScreenComponents(Engine::ComponentRegistry& registry);

@@ -1,6 +1,6 @@
 #include "app/services/AdsManager.hpp"
 
-#include "core/analytics/BuildSettings.hpp"
+#include "core/build/BuildSettings.hpp"
 #include "engine/platform/advertising/AdvertisingSdk.hpp"
 #include "engine/runtime/Console.hpp"
 #include "engine/runtime/GameObject.hpp"
@@ -12,36 +12,33 @@ using Engine::Platform::AdUnit;
 using Engine::Platform::AdvertError;
 using Engine::Platform::AdvertisingSdk;
 
-AdsManager::~AdsManager() { Unsubscribe(); }
-
 double AdsManager::Now() const { return GetRuntime().GetTime().realtimeSinceStartup; }
 
 void AdsManager::Init()
 {
     Engine::Runtime& runtime = GetRuntime();
     runtime.DontDestroyOnLoad(GetGameObject());
-    auto settings = Quillhaven::QuillCore::AnalyticsSystem::BuildSettings::Load(runtime.GetResources());
-    _appKeyIos = settings.AdvertisingAppKeyIos;
-    _appKeyAndroid = settings.AdvertisingAppKeyAndroid;
+    auto keys = Quillhaven::QuillCore::BuildUtils::BuildSettings::LoadAdvertisingAppKeys(runtime.GetResources());
+    _appKeyIos = keys.Ios;
+    _appKeyAndroid = keys.Android;
 
-    Unsubscribe();
+    Release();
     _sdk = &AdvertisingSdk::Of(runtime);
     _sdk->ValidateIntegration();
     _appKey = _appKeyAndroid;
 
-    _subscriptions = {
-        _sdk->InterstitialAdReadyEvent.Add([] { Console::LogWarning("InterstitialAdReadyEvent"); }),
-        _sdk->InterstitialAdLoadFailedEvent.Add([](const AdvertError& error) {
-            Console::LogWarning("InterstitialAdLoadFailedEvent " + error.description);
-        }),
-        _sdk->InterstitialAdShowSucceededEvent.Add([] { Console::LogWarning("InterstitialAdShowSucceededEvent"); }),
-        _sdk->InterstitialAdShowFailedEvent.Add([](const AdvertError& error) {
-            Console::LogWarning("InterstitialAdShowFailedEvent " + error.description);
-        }),
-        _sdk->InterstitialAdClickedEvent.Add([] { Console::LogWarning("InterstitialAdClickedEvent"); }),
-        _sdk->InterstitialAdOpenedEvent.Add([] { Console::LogWarning("InterstitialAdOpenedEvent"); }),
-        _sdk->InterstitialAdClosedEvent.Add([] { Console::LogWarning("InterstitialAdClosedEvent"); }),
-    };
+    _subscriptions += _sdk->InterstitialAdReadyEvent.Subscribe([] { Console::LogWarning("InterstitialAdReadyEvent"); });
+    _subscriptions += _sdk->InterstitialAdLoadFailedEvent.Subscribe([](const AdvertError& error) {
+        Console::LogWarning("InterstitialAdLoadFailedEvent " + error.description);
+    });
+    _subscriptions += _sdk->InterstitialAdShowSucceededEvent.Subscribe(
+        [] { Console::LogWarning("InterstitialAdShowSucceededEvent"); });
+    _subscriptions += _sdk->InterstitialAdShowFailedEvent.Subscribe([](const AdvertError& error) {
+        Console::LogWarning("InterstitialAdShowFailedEvent " + error.description);
+    });
+    _subscriptions += _sdk->InterstitialAdClickedEvent.Subscribe([] { Console::LogWarning("InterstitialAdClickedEvent"); });
+    _subscriptions += _sdk->InterstitialAdOpenedEvent.Subscribe([] { Console::LogWarning("InterstitialAdOpenedEvent"); });
+    _subscriptions += _sdk->InterstitialAdClosedEvent.Subscribe([] { Console::LogWarning("InterstitialAdClosedEvent"); });
 
     _sdk->Init(_appKey, AdUnit::RewardedVideo);
     _sdk->Init(_appKey, AdUnit::Interstitial);
@@ -110,20 +107,10 @@ void AdsManager::OnApplicationPause(bool paused)
     }
 }
 
-void AdsManager::Unsubscribe()
+void AdsManager::Release()
 {
-    if (_sdk == nullptr) {
-        return;
-    }
-    _sdk->InterstitialAdReadyEvent.Remove(_subscriptions[0]);
-    _sdk->InterstitialAdLoadFailedEvent.Remove(_subscriptions[1]);
-    _sdk->InterstitialAdShowSucceededEvent.Remove(_subscriptions[2]);
-    _sdk->InterstitialAdShowFailedEvent.Remove(_subscriptions[3]);
-    _sdk->InterstitialAdClickedEvent.Remove(_subscriptions[4]);
-    _sdk->InterstitialAdOpenedEvent.Remove(_subscriptions[5]);
-    _sdk->InterstitialAdClosedEvent.Remove(_subscriptions[6]);
-    _subscriptions = {};
+    _subscriptions.Clear();
     _sdk = nullptr;
 }
 
-void AdsManager::OnDestroy() { Unsubscribe(); }
+void AdsManager::OnDestroy() { Release(); }

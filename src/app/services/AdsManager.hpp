@@ -4,7 +4,6 @@
 #include "engine/runtime/Component.hpp"
 #include "engine/runtime/Event.hpp"
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -27,11 +26,10 @@ public:
     /// Minutes between two rate-limited adverts.
     static constexpr int CoolDown = 1;
 
-    ~AdsManager() override;
-
-    /// Keeps the object across scene loads, takes the application keys from the build settings (raising
-    /// when they are missing or malformed), initialises the runtime's advertising SDK for rewarded video and
-    /// interstitials, loads an interstitial and starts the first cool-down.
+    /// Keeps the object across scene loads, takes the two application keys from the build settings (raising
+    /// when they are missing or malformed; the statistics settings are not its business), initialises the
+    /// runtime's advertising SDK for rewarded video and interstitials, loads an interstitial and starts the
+    /// first cool-down.
     void Init();
 
     void ShowForce(AdsType type, std::string_view placement);
@@ -49,12 +47,13 @@ public:
 
 private:
     double Now() const;
-    void Unsubscribe();
+    void Release();
 
     std::string _appKeyIos;
     std::string _appKeyAndroid;
     std::string _appKey;
     double _nextShowPossibilityTime = 0;
     Engine::Platform::AdvertisingSdk* _sdk = nullptr;
-    std::array<Engine::HandlerId, 7> _subscriptions{};
+    /// The SDK's interstitial notifications; the handles may outlive the SDK.
+    Engine::SubscriptionSet _subscriptions;
 };

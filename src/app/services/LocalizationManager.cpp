@@ -5,7 +5,6 @@
 #include "engine/runtime/Runtime.hpp"
 
 #include <algorithm>
-#include <mutex>
 
 LocalizationManager* LocalizationManager::_instance = nullptr;
 
@@ -13,18 +12,12 @@ namespace {
 
 constexpr const char* kFallbackLanguage = "English";
 
-/// Guards the handler list of ChangeLanguage: components may subscribe from any thread, while the event is
-/// raised on the main thread from a snapshot taken under the lock.
-std::mutex& SubscriptionMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
 } // namespace
 
 Engine::Event<>& LocalizationManager::ChangeLanguage()
 {
+    // The event guards its own handler list, so components may subscribe from any thread while a load
+    // raises it on the main thread.
     static Engine::Event<> event;
     return event;
 }
@@ -97,12 +90,7 @@ void LocalizationManager::LoadLanguage(const std::string& language)
     Engine::Preferences& prefs = GetRuntime().Prefs();
     prefs.SetString(LocalizationKey, _currentLanguage);
     prefs.Save();
-    Engine::Event<> snapshot;
-    {
-        std::lock_guard<std::mutex> lock(SubscriptionMutex());
-        snapshot = ChangeLanguage();
-    }
-    snapshot.Raise();
+    ChangeLanguage().Raise();
 }
 
 std::string LocalizationManager::Localize(const std::string& key)
@@ -147,14 +135,9 @@ std::string LocalizationManager::ChooseNextLocalization() const
     return std::string(it == LanguageCycle.end() ? LanguageCycle.front() : *it);
 }
 
-Engine::HandlerId LocalizationManager::SubscribeChangeLanguage(std::function<void()> handler)
+Engine::Subscription LocalizationManager::SubscribeChangeLanguage(std::function<void()> handler)
 {
-    std::lock_guard<std::mutex> lock(SubscriptionMutex());
-    return ChangeLanguage().Add(std::move(handler));
+    return ChangeLanguage().Subscribe(std::move(handler));
 }
 
-void LocalizationManager::UnsubscribeChangeLanguage(Engine::HandlerId id)
-{
-    std::lock_guard<std::mutex> lock(SubscriptionMutex());
-    ChangeLanguage().Remove(id);
-}
+void LocalizationManager::UnsubscribeChangeLanguage(Engine::Subscription& subscription) { subscription.Reset(); }

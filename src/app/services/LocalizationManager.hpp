@@ -43,9 +43,10 @@ public:
     void LoadLanguage(const std::string& language);
 
     /// Subscription and its removal may come from any thread; the handlers run on the thread that loads a
-    /// language (the main thread).
-    static Engine::HandlerId SubscribeChangeLanguage(std::function<void()> handler);
-    static void UnsubscribeChangeLanguage(Engine::HandlerId id);
+    /// language (the main thread). The handler stays until the handle is reset or destroyed.
+    static Engine::Subscription SubscribeChangeLanguage(std::function<void()> handler);
+    /// Removes the handler of the handle and empties it (the same as resetting it).
+    static void UnsubscribeChangeLanguage(Engine::Subscription& subscription);
 
     /// The file name of the device's system language: the platform's English name, except "Dutch", whose
     /// file is called "Nederlands" in the cycle.

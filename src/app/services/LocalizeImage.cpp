@@ -1,18 +1,11 @@
 #include "app/services/LocalizeImage.hpp"
 
 #include "app/services/LocalizationManager.hpp"
-#include "engine/runtime/GameObject.hpp"
 #include "engine/runtime/Runtime.hpp"
 #include "engine/runtime/TemplateFields.hpp"
 #include "engine/ui/Image.hpp"
 
 namespace Localization {
-
-LocalizeImage::~LocalizeImage()
-{
-    // The language event is static: a handler left behind would outlive this component.
-    LocalizationManager::UnsubscribeChangeLanguage(_subscription);
-}
 
 void LocalizeImage::Deserialize(const Engine::TemplateFields& fields)
 {
@@ -22,22 +15,7 @@ void LocalizeImage::Deserialize(const Engine::TemplateFields& fields)
     }
 }
 
-void LocalizeImage::Awake()
-{
-    if (!_image) {
-        if (auto* image = GetGameObject().GetComponent<Engine::UI::Image>()) {
-            _image = Engine::RefTo(*image);
-        }
-    }
-    _subscription = LocalizationManager::SubscribeChangeLanguage([this] { SetSprite(); });
-    SetSprite();
-}
-
-void LocalizeImage::OnDestroy()
-{
-    LocalizationManager::UnsubscribeChangeLanguage(_subscription);
-    _subscription = 0;
-}
+void LocalizeImage::FindTarget() { UseOwnComponentIfUnset(_image); }
 
 void LocalizeImage::SetSprite()
 {

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "engine/runtime/Component.hpp"
-#include "engine/runtime/Event.hpp"
-#include "engine/runtime/Object.hpp"
+#include "app/services/LocalizedComponent.hpp"
 
 #include <string>
 
@@ -17,21 +15,18 @@ namespace Localization {
 ///
 /// Template fields ("LocalizeImage"): "_key"; "_image" (path of the image; default the image on the same
 /// object).
-class LocalizeImage : public Engine::Component {
+class LocalizeImage : public LocalizedComponent {
 public:
-    ~LocalizeImage() override;
-
     void Deserialize(const Engine::TemplateFields& fields) override;
-    void Awake() override;
-    void OnDestroy() override;
+    void Refresh() override { SetSprite(); }
 
     void SetSprite();
 
     Engine::Ref<Engine::UI::Image> _image;
     std::string _key;
 
-private:
-    Engine::HandlerId _subscription = 0;
+protected:
+    void FindTarget() override;
 };
 
 } // namespace Localization

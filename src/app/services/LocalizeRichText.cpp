@@ -1,21 +1,15 @@
 #include "app/services/LocalizeRichText.hpp"
 
-#include "engine/runtime/GameObject.hpp"
 #include "engine/ui/Label.hpp"
 
 namespace Localization {
 
-void LocalizeRichText::Awake()
+void LocalizeRichText::FindTarget()
 {
-    if (!textComponent) {
-        if (auto* label = GetGameObject().GetComponent<Engine::UI::Label>()) {
-            textComponent = Engine::RefTo(*label);
-        }
-    }
+    LocalizeText::FindTarget();
     if (auto* label = textComponent.Get()) {
         label->SetRichText(true);
     }
-    LocalizeText::Awake();
 }
 
 } // namespace Localization

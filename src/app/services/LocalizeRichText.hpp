@@ -9,8 +9,8 @@ namespace Localization {
 ///
 /// Template fields ("LocalizeRichText"): as LocalizeText.
 class LocalizeRichText : public LocalizeText {
-public:
-    void Awake() override;
+protected:
+    void FindTarget() override;
 };
 
 } // namespace Localization

@@ -1,17 +1,10 @@
 #include "app/services/LocalizeText.hpp"
 
 #include "app/services/LocalizationManager.hpp"
-#include "engine/runtime/GameObject.hpp"
 #include "engine/runtime/TemplateFields.hpp"
 #include "engine/ui/Label.hpp"
 
 namespace Localization {
-
-LocalizeText::~LocalizeText()
-{
-    // The language event is static: a handler left behind would outlive this component.
-    LocalizationManager::UnsubscribeChangeLanguage(_subscription);
-}
 
 void LocalizeText::Deserialize(const Engine::TemplateFields& fields)
 {
@@ -21,22 +14,7 @@ void LocalizeText::Deserialize(const Engine::TemplateFields& fields)
     }
 }
 
-void LocalizeText::Awake()
-{
-    if (!textComponent) {
-        if (auto* label = GetGameObject().GetComponent<Engine::UI::Label>()) {
-            textComponent = Engine::RefTo(*label);
-        }
-    }
-    _subscription = LocalizationManager::SubscribeChangeLanguage([this] { SetValue(); });
-    SetValue();
-}
-
-void LocalizeText::OnDestroy()
-{
-    LocalizationManager::UnsubscribeChangeLanguage(_subscription);
-    _subscription = 0;
-}
+void LocalizeText::FindTarget() { UseOwnComponentIfUnset(textComponent); }
 
 void LocalizeText::SetValue()
 {

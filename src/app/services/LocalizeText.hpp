@@ -1,8 +1,6 @@
 #pragma once
 
-#include "engine/runtime/Component.hpp"
-#include "engine/runtime/Event.hpp"
-#include "engine/runtime/Object.hpp"
+#include "app/services/LocalizedComponent.hpp"
 
 #include <string>
 
@@ -16,13 +14,10 @@ namespace Localization {
 ///
 /// Template fields ("LocalizeText"): "_localeKey"; "textComponent" (path of the label; default the label
 /// on the same object).
-class LocalizeText : public Engine::Component {
+class LocalizeText : public LocalizedComponent {
 public:
-    ~LocalizeText() override;
-
     void Deserialize(const Engine::TemplateFields& fields) override;
-    void Awake() override;
-    void OnDestroy() override;
+    void Refresh() override { SetValue(); }
 
     void SetValue();
     /// Changes the key and shows its text at once.
@@ -32,8 +27,8 @@ public:
     std::string _localeKey;
     Engine::Ref<Engine::UI::Label> textComponent;
 
-private:
-    Engine::HandlerId _subscription = 0;
+protected:
+    void FindTarget() override;
 };
 
 } // namespace Localization

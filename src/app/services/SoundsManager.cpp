@@ -16,6 +16,36 @@ namespace {
 
 constexpr double kFadeSeconds = 0.5;
 
+/// A sound id of the template, spelled as SoundTypeName gives it (or given by its number).
+struct TemplateSoundId {
+    SoundType value = SoundType::UIButtonClick;
+};
+
+// Found by the record mapping through argument-dependent look-up, like the mapping of a record.
+void ReadValue(const nlohmann::json& json, TemplateSoundId& out)
+{
+    if (json.is_string()) {
+        auto parsed = SoundTypeFromName(json.get<std::string>());
+        if (!parsed) {
+            throw Engine::Json::FieldError("", "unknown sound id " + json.dump());
+        }
+        out.value = *parsed;
+        return;
+    }
+    if (json.is_number_integer() && json.get<long long>() >= 0 && json.get<long long>() < SoundTypeCount) {
+        out.value = static_cast<SoundType>(json.get<int>());
+        return;
+    }
+    throw Engine::Json::FieldError("", "expected a sound id such as \"UIButtonClick\", found " + json.dump());
+}
+
+/// One entry of "_soundDatas": the clips are resource names until the audio system has loaded them.
+struct TemplateSoundData {
+    std::optional<TemplateSoundId> type;
+    std::vector<std::string> _clips;
+};
+ENGINE_JSON_RECORD(TemplateSoundData, type, _clips)
+
 SoundsManager::Clip LoadClip(Engine::Runtime& runtime, const std::string& name, std::string& problem)
 {
     if (auto* audio = Engine::Audio::AudioSystem::Find(runtime)) {
@@ -53,54 +83,29 @@ void SoundsManager::Deserialize(const Engine::TemplateFields& fields)
 {
     _musicSource = fields.ComponentAt<Engine::Audio::AudioSource>("_musicSource");
     fields.Read("_musicVolume", _musicVolume);
-    const nlohmann::json& json = fields.Json();
-    auto list = json.find("_soundDatas");
-    if (list == json.end()) {
+    std::vector<TemplateSoundData> entries;
+    try {
+        Engine::Json::ReadField(fields.Json(), "_soundDatas", entries);
+    } catch (const Engine::Json::FieldError& error) {
+        // A sound list that does not fit is a start-up error (raised by Init), not a console line.
+        _templateProblems.push_back(error.Path() + ": " + error.Problem());
         return;
     }
-    if (!list->is_array()) {
-        _templateProblems.push_back("\"_soundDatas\" must be a list");
-        return;
-    }
-    for (std::size_t i = 0; i < list->size(); ++i) {
-        const nlohmann::json& entry = (*list)[i];
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         std::string where = fmt::format("_soundDatas[{}]", i);
-        if (!entry.is_object()) {
-            _templateProblems.push_back(where + " must be an object");
-            continue;
+        if (!entries[i].type) {
+            _templateProblems.push_back(where + ".type: missing; expected a sound id such as \"UIButtonClick\"");
+            return;
         }
         SoundData data;
-        auto type = entry.find("type");
-        if (type != entry.end() && type->is_string()) {
-            auto parsed = SoundTypeFromName(type->get<std::string>());
-            if (!parsed) {
-                _templateProblems.push_back(where + " names the unknown sound id \"" + type->get<std::string>() + "\"");
-                continue;
+        data.type = entries[i].type->value;
+        for (std::size_t c = 0; c < entries[i]._clips.size(); ++c) {
+            std::string problem;
+            if (Clip clip = LoadClip(fields.GetRuntime(), entries[i]._clips[c], problem)) {
+                data._clips.push_back(std::move(clip));
+            } else {
+                fields.Report(fmt::format("{}._clips[{}]", where, c), problem);
             }
-            data.type = *parsed;
-        } else if (type != entry.end() && type->is_number_integer() && type->get<long long>() >= 0 &&
-                   type->get<long long>() < SoundTypeCount) {
-            data.type = static_cast<SoundType>(type->get<int>());
-        } else {
-            _templateProblems.push_back(where + " needs a \"type\": a sound id such as \"UIButtonClick\"");
-            continue;
-        }
-        auto clips = entry.find("_clips");
-        if (clips != entry.end() && clips->is_array()) {
-            for (const nlohmann::json& name : *clips) {
-                if (!name.is_string()) {
-                    fields.Report(where + "._clips", "a clip must be given by its audio resource name");
-                    continue;
-                }
-                std::string problem;
-                if (Clip clip = LoadClip(fields.GetRuntime(), name.get<std::string>(), problem)) {
-                    data._clips.push_back(std::move(clip));
-                } else {
-                    fields.Report(where + "._clips", problem);
-                }
-            }
-        } else if (clips != entry.end()) {
-            fields.Report(where + "._clips", "expected a list of audio resource names");
         }
         _soundDatas.push_back(std::move(data));
     }
@@ -135,9 +140,8 @@ void SoundsManager::Init(GameModelService* modelService)
         }
     }
 
-    Unsubscribe();
     _modelService = Engine::RefTo(*modelService);
-    _musicHandler = modelService->MusicChangedState.Add([this] { MusicStateChangedHandler(); });
+    _musicChanged = modelService->MusicChangedState.Subscribe([this] { MusicStateChangedHandler(); });
     MusicStateChangedHandler();
 }
 
@@ -257,18 +261,10 @@ void SoundsManager::PlaySoundEventStatic(SoundType type)
     _i->PlaySoundEvent(type);
 }
 
-void SoundsManager::Unsubscribe()
-{
-    if (GameModelService* model = _modelService.Get()) {
-        model->MusicChangedState.Remove(_musicHandler);
-    }
-    _musicHandler = 0;
-    _modelService = {};
-}
-
 void SoundsManager::OnDestroy()
 {
-    Unsubscribe();
+    _musicChanged.Reset();
+    _modelService = {};
     StopMusicFade(false);
     if (_i == this) {
         _i = nullptr;

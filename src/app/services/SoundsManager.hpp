@@ -19,7 +19,7 @@ class GameModelService;
 /// "SoundsManager" template, which sets the music source and the clips of every sound id:
 ///   {"type": "SoundsManager", "_musicSource": "Music", "_musicVolume": 0.3,
 ///    "_soundDatas": [{"type": "LobbyMusic", "_clips": ["audio/music_lobby"]}, ...]}
-/// Sound ids are spelled as SoundTypeName gives them.
+/// Sound ids are spelled as SoundTypeName gives them (or given by number).
 class SoundsManager : public Engine::Component {
 public:
     using Clip = std::shared_ptr<const Engine::Audio::AudioClip>;
@@ -32,8 +32,9 @@ public:
     ~SoundsManager() override;
 
     /// Keeps the manager across scene loads, makes it the instance, builds the clip map and follows the music
-    /// switch. Raises StartupError when the template gives a sound id twice, names an unknown id or sets no
-    /// music source.
+    /// switch (of this store only, when called again). Raises StartupError when the template gives a sound id
+    /// twice, has a sound list that does not fit (the message names the field, as "_soundDatas[2].type") or
+    /// sets no music source. A clip that cannot be loaded is a console error; its id plays its other clips.
     void Init(GameModelService* modelService);
 
     /// Cross-fades to a clip of the sound id (0.5 s down, 0.5 s up); with music off only the clip changes.
@@ -62,12 +63,11 @@ private:
     Clip RandomClip(SoundType type);
     /// Ends a running volume fade; a switch of track it was leading up to happens at once when asked to.
     void StopMusicFade(bool applyPendingSwitch);
-    void Unsubscribe();
 
     Engine::Ref<Engine::Audio::AudioSource> _musicSource;
     std::map<SoundType, std::vector<Clip>> _soundMap;
     Engine::Ref<GameModelService> _modelService;
-    Engine::HandlerId _musicHandler = 0;
+    Engine::Subscription _musicChanged;
     float _musicVolume = 0.3f;
     Engine::TweenHandle _musicFade;
     std::optional<SoundType> _pendingMusic;

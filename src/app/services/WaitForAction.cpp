@@ -6,7 +6,7 @@ WaitForAction<void>::WaitForAction(std::function<void()> action)
         _state->eventInstance.Add(std::move(action));
     }
     std::weak_ptr<State> weak = _state;
-    _state->completion = _state->eventInstance.Add([weak] {
+    _state->completion = _state->eventInstance.Subscribe([weak] {
         if (auto state = weak.lock()) {
             Complete(*state);
         }
@@ -26,5 +26,5 @@ void WaitForAction<void>::Complete(State& state)
         return;
     }
     state.dispatched = true;
-    state.eventInstance.Remove(state.completion);
+    state.completion.Reset();
 }

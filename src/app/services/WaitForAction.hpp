@@ -29,7 +29,7 @@ public:
         }
         _state->eventInstance.Add(std::move(action));
         std::weak_ptr<State> weak = _state;
-        _state->completion = _state->eventInstance.Add([weak](T arg) {
+        _state->completion = _state->eventInstance.Subscribe([weak](T arg) {
             if (auto state = weak.lock()) {
                 Complete(*state, std::move(arg));
             }
@@ -51,7 +51,7 @@ private:
         bool dispatched = false;
         std::optional<T> arg;
         Engine::Event<T> eventInstance;
-        Engine::HandlerId completion = 0;
+        Engine::Subscription completion;
     };
     static void Complete(State& state, T arg)
     {
@@ -60,7 +60,7 @@ private:
         }
         state.dispatched = true;
         state.arg = std::move(arg);
-        state.eventInstance.Remove(state.completion);
+        state.completion.Reset();
     }
 
     std::shared_ptr<State> _state = std::make_shared<State>();
@@ -82,7 +82,7 @@ private:
     struct State {
         bool dispatched = false;
         Engine::Event<> eventInstance;
-        Engine::HandlerId completion = 0;
+        Engine::Subscription completion;
     };
     static void Complete(State& state);
 

@@ -1,11 +1,11 @@
 #include "core/analytics/AnalyticsConstants.hpp"
 
-#include "core/analytics/BuildSettings.hpp"
+#include "core/build/BuildSettings.hpp"
 
 namespace Quillhaven::QuillCore::AnalyticsSystem {
 
-std::string AnalyticsConstants::StatsSendEndpointProd() { return BuildSettings::Current().StatisticsEndpointProduction; }
+std::string AnalyticsConstants::StatsSendEndpointProd() { return BuildUtils::BuildSettings::Current().StatisticsEndpointProduction; }
 
-std::string AnalyticsConstants::StatsSendEndpointDev() { return BuildSettings::Current().StatisticsEndpointDevelopment; }
+std::string AnalyticsConstants::StatsSendEndpointDev() { return BuildUtils::BuildSettings::Current().StatisticsEndpointDevelopment; }
 
 } // namespace Quillhaven::QuillCore::AnalyticsSystem

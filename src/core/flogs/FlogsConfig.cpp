@@ -1,6 +1,6 @@
 #include "core/flogs/FlogsConfig.hpp"
 
-#include "core/analytics/BuildSettings.hpp"
+#include "core/build/BuildSettings.hpp"
 #include "core/errors/SystemExceptions.hpp"
 
 namespace Quillhaven::QuillCore::Flogs {
@@ -23,12 +23,12 @@ void FlogsConfig::Validate(std::string_view flogsUri, std::string_view projectNa
 
 std::string FlogsConsts::FLOGS_PRODUCTION_ENDPOINT()
 {
-    return AnalyticsSystem::BuildSettings::Current().RemoteLogEndpointProduction;
+    return BuildUtils::BuildSettings::Current().RemoteLogEndpointProduction;
 }
 
 std::string FlogsConsts::FLOGS_DEVELOPER_ENDPOINT()
 {
-    return AnalyticsSystem::BuildSettings::Current().RemoteLogEndpointDevelopment;
+    return BuildUtils::BuildSettings::Current().RemoteLogEndpointDevelopment;
 }
 
 } // namespace Quillhaven::QuillCore::Flogs

@@ -155,6 +155,9 @@ std::shared_ptr<Engine::Web::WebRequest> EngineHttpConnection::ConstructEngineRe
         if (_settings.RequestTimeout) {
             engineRequest->Timeout(TimeoutSeconds(*_settings.RequestTimeout));
         }
+        if (_settings.MaxResponseContentBufferSize) {
+            engineRequest->MaxResponseBytes(*_settings.MaxResponseContentBufferSize);
+        }
         return engineRequest;
     } catch (const std::invalid_argument& error) {
         Raise(ArgumentException(error.what(), "request"));
@@ -175,6 +178,14 @@ void EngineHttpConnection::MakeResponse(State& state, const std::shared_ptr<Engi
     }
     state.Remove(record);
     const Engine::Web::WebRequest& engineRequest = *record->EngineRequest;
+    if (engineRequest.IsNetworkError()) {
+        // Whatever status came with it, the answer did not arrive whole, so nothing of it may count.
+        auto failed = std::make_shared<HttpResponseMessage>(0);
+        failed->ReasonPhrase(engineRequest.Error());
+        failed->RequestMessage(record->RequestMessage);
+        record->CompletionSource.SetValue(std::move(failed));
+        return;
+    }
     auto response = std::make_shared<HttpResponseMessage>(static_cast<std::int32_t>(engineRequest.ResponseCode()));
     response->RequestMessage(record->RequestMessage);
     if (const auto* download = engineRequest.DownloadHandler(); download != nullptr && download->IsDone()) {

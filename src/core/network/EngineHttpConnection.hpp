@@ -19,8 +19,9 @@ using IHttpConnection = Network::IRequestResponseManager<HttpRequestMessagePtr, 
 using HttpResponseTaskPtr = QuillTasks::QuillTaskPtr<HttpResponseMessagePtr>;
 
 /// Carries request messages over the engine's web requests. Every answered or failed request resolves its
-/// task with a response (code 0 when no answer came); only cancellation rejects. Main thread only: the
-/// tasks complete inside the facility's Poll.
+/// task with a response; one that failed on the way (no answer, a cut-off or oversized body, a refused
+/// redirect, a timeout) has code 0, no body and the transport's reason as its reason phrase. Only
+/// cancellation rejects. Main thread only: the tasks complete inside the facility's Poll.
 class EngineHttpConnection : public IHttpConnection {
 public:
     /// Over the web request facility of the current engine runtime, looked up for every request.

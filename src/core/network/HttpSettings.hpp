@@ -2,6 +2,7 @@
 
 #include "core/utils/TimeSpan.hpp"
 
+#include <cstdint>
 #include <optional>
 
 namespace Quillhaven::QuillCore::HttpSystem {
@@ -15,6 +16,9 @@ struct HttpSettings {
 
     /// Becomes the engine request's timeout, in whole seconds truncated toward zero.
     std::optional<Utils::TimeSpan> RequestTimeout;
+    /// The most body bytes one answer may bring; a longer answer fails its request. Unset: the engine
+    /// facility's default, which suits downloads; services that answer with a few bytes set far less.
+    std::optional<std::uint64_t> MaxResponseContentBufferSize;
 };
 
 } // namespace Quillhaven::QuillCore::HttpSystem

@@ -17,6 +17,7 @@ void HttpTransportProvider::Init(const HttpTransportSettings& settings)
     _concurency = settings.Concurency;
     _defaultUri = settings.DefaultUri;
     _timeout = settings.Timeout;
+    _maxResponseBytes = settings.MaxResponseBytes;
 }
 
 void HttpTransportProvider::SendRequest(const HttpRequestArgs& args, HttpResponseCallback responseCallback,
@@ -50,6 +51,7 @@ void HttpTransportProvider::SendRequest(const HttpRequestArgs& args, HttpRespons
         }
     }
     request->Timeout(_timeout);
+    request->MaxResponseBytes(_maxResponseBytes);
 
     _pendingRequests.push_back(
         std::make_shared<HttpRequest>(std::move(request), std::move(responseCallback), std::move(requestCallback)));

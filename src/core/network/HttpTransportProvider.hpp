@@ -53,6 +53,7 @@ private:
     std::int32_t _concurency = 0;
     std::optional<std::string> _defaultUri;
     std::int32_t _timeout = 60;
+    std::uint64_t _maxResponseBytes = 0;
 };
 
 } // namespace Quillhaven::QuillCore::HttpSystem

@@ -13,6 +13,8 @@ struct HttpTransportSettings {
     std::optional<std::string> DefaultUri;
     /// Whole seconds.
     std::int32_t Timeout = 60;
+    /// The most body bytes one answer may bring; 0: the engine facility's default.
+    std::uint64_t MaxResponseBytes = 0;
 
     /// The transport these settings are for: HttpTransportProvider.
     std::type_index GetProviderType() const;

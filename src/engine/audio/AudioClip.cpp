@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -186,12 +185,19 @@ AudioClip::AudioClip(std::string name, std::filesystem::path path, AudioFormat f
 std::shared_ptr<const AudioClip> AudioClip::FromFile(const std::filesystem::path& path, std::string name,
                                                      std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         error = "cannot open " + path.string();
         return nullptr;
     }
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the known size: a byte-wise copy of a music file was a visible part of start-up.
+    const std::streamoff size = in.tellg();
+    Bytes bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        error = "cannot read " + path.string();
+        return nullptr;
+    }
     std::optional<AudioFormat> format;
     if (Tag(bytes, 0, "RIFF")) {
         format = ReadWave(bytes, error);

@@ -39,6 +39,8 @@ public:
     bool IsPlaying() const;
     /// Seconds into the clip of the current play; 0 when not playing.
     double Time() const;
+    /// The audio system's voice of the current play; 0 when none was started.
+    VoiceId Voice() const { return _voice; }
 
     /// Tweens the volume to `end` over `seconds` (the tween facility's default easing), linked to this
     /// source: the tween dies with it.

@@ -16,12 +16,15 @@ namespace Engine::Audio {
 namespace {
 
 // The mixer is one per process, shared by every audio system alive (tests run several runtimes); each
-// channel remembers the voice that last started on it so that a voice never stops or re-levels a channel
-// that has since been given to another sound.
+// channel, and the one music stream, remembers the voice that last started on it so that a voice never
+// stops or re-levels an output that has since been given to another sound.
 std::vector<VoiceId> g_channelOwners;
+VoiceId g_streamOwner = 0;
 VoiceId g_lastVoice = 0;
 
 int MixerVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+float FromMixerVolume(int volume) { return static_cast<float>(volume) / MIX_MAX_VOLUME; }
 
 float ClampVolume(float volume) { return std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f); }
 
@@ -68,17 +71,22 @@ void AudioSystem::OpenDevice()
 void AudioSystem::CloseDevice()
 {
     for (Voice& voice : _voices) {
-        ReleaseChannel(voice, true);
+        ReleaseOutput(voice, true);
     }
     if (_deviceOpen) {
-        // Freeing a chunk halts the channels still playing it.
-        for (auto& [clip, entry] : _chunks) {
-            Mix_FreeChunk(entry.second);
+        // Freeing a chunk halts the channels still playing it, freeing music halts the stream.
+        for (auto& [clip, prepared] : _prepared) {
+            if (prepared.chunk != nullptr) {
+                Mix_FreeChunk(prepared.chunk);
+            }
+            if (prepared.music != nullptr) {
+                Mix_FreeMusic(prepared.music);
+            }
         }
         Mix_CloseAudio();
         _deviceOpen = false;
     }
-    _chunks.clear();
+    _prepared.clear();
     if (_subsystemStarted) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         _subsystemStarted = false;
@@ -109,7 +117,7 @@ std::shared_ptr<const AudioClip> AudioSystem::LoadClip(std::string_view name)
         Console::LogWarning("Audio: the clip \"" + std::string(name) + "\" cannot be read: " + error);
         return nullptr;
     }
-    if (_deviceOpen && ChunkFor(clip) == nullptr) {
+    if (_deviceOpen && Prepare(clip) == nullptr) {
         Console::LogWarning("Audio: the clip \"" + std::string(name) + "\" cannot be decoded: " + Mix_GetError());
         return nullptr;
     }
@@ -117,19 +125,46 @@ std::shared_ptr<const AudioClip> AudioSystem::LoadClip(std::string_view name)
     return clip;
 }
 
-Mix_Chunk* AudioSystem::ChunkFor(const std::shared_ptr<const AudioClip>& clip)
+AudioSystem::Prepared* AudioSystem::Prepare(const std::shared_ptr<const AudioClip>& clip)
 {
     if (!_deviceOpen || !clip) {
         return nullptr;
     }
-    if (auto it = _chunks.find(clip.get()); it != _chunks.end()) {
-        return it->second.second;
+    if (auto it = _prepared.find(clip.get()); it != _prepared.end()) {
+        return &it->second;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(clip->Path().string().c_str());
-    if (chunk != nullptr) {
-        _chunks.emplace(clip.get(), std::make_pair(clip, chunk));
+    Prepared prepared{clip};
+    if (clip->Length() >= _settings.streamFromSeconds) {
+        // Opening the stream reads the file's headers only; the samples are decoded as they are mixed.
+        prepared.music = Mix_LoadMUS(clip->Path().string().c_str());
     }
-    return chunk;
+    if (prepared.music == nullptr && !DecodeInto(prepared)) {
+        return nullptr;
+    }
+    return &_prepared.emplace(clip.get(), std::move(prepared)).first->second;
+}
+
+bool AudioSystem::DecodeInto(Prepared& prepared)
+{
+    if (prepared.chunk == nullptr) {
+        prepared.chunk = Mix_LoadWAV(prepared.clip->Path().string().c_str());
+    }
+    return prepared.chunk != nullptr;
+}
+
+bool AudioSystem::IsStreamed(const AudioClip& clip) const
+{
+    auto it = _prepared.find(&clip);
+    return it != _prepared.end() && it->second.music != nullptr;
+}
+
+std::size_t AudioSystem::DecodedBytes() const
+{
+    std::size_t bytes = 0;
+    for (const auto& [clip, prepared] : _prepared) {
+        bytes += prepared.chunk != nullptr ? prepared.chunk->alen : 0;
+    }
+    return bytes;
 }
 
 VoiceId AudioSystem::PlayOneShot(const std::shared_ptr<const AudioClip>& clip, float volume)
@@ -142,23 +177,44 @@ VoiceId AudioSystem::Play(const std::shared_ptr<const AudioClip>& clip, float vo
     if (!clip) {
         return 0;
     }
-    Voice voice{++g_lastVoice, clip, ClampVolume(volume), loop, 0.0, -1};
-    if (Mix_Chunk* chunk = ChunkFor(clip)) {
-        for (int channel = 0; channel < static_cast<int>(g_channelOwners.size()); ++channel) {
-            if (Mix_Playing(channel) != 0) {
-                continue;
-            }
-            // Level first, so that the first samples are already heard at the voice's volume.
-            Mix_Volume(channel, MixerVolume(voice.volume));
-            if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) == channel) {
-                voice.channel = channel;
-                g_channelOwners[static_cast<std::size_t>(channel)] = voice.id;
-            }
-            break;
+    Voice voice{++g_lastVoice, clip, ClampVolume(volume), loop};
+    if (Prepared* prepared = Prepare(clip)) {
+        // A stream nobody owns is the tail of a track that has ended in game time; the next track takes it.
+        if (prepared->music != nullptr && (Mix_PlayingMusic() == 0 || g_streamOwner == 0)) {
+            StartOnStream(voice, prepared->music);
+        }
+        if (voice.output == Output::Silent && DecodeInto(*prepared)) {
+            StartOnChannel(voice, prepared->chunk);
         }
     }
     _voices.push_back(voice);
     return voice.id;
+}
+
+void AudioSystem::StartOnChannel(Voice& voice, Mix_Chunk* chunk)
+{
+    for (int channel = 0; channel < static_cast<int>(g_channelOwners.size()); ++channel) {
+        if (Mix_Playing(channel) != 0) {
+            continue;
+        }
+        // Level first, so that the first samples are already heard at the voice's volume.
+        Mix_Volume(channel, MixerVolume(voice.volume));
+        if (Mix_PlayChannel(channel, chunk, voice.loop ? -1 : 0) == channel) {
+            voice.output = Output::Channel;
+            voice.channel = channel;
+            g_channelOwners[static_cast<std::size_t>(channel)] = voice.id;
+        }
+        return;
+    }
+}
+
+void AudioSystem::StartOnStream(Voice& voice, Mix_Music* music)
+{
+    Mix_VolumeMusic(MixerVolume(voice.volume));
+    if (Mix_PlayMusic(music, voice.loop ? -1 : 0) == 0) {
+        voice.output = Output::Stream;
+        g_streamOwner = voice.id;
+    }
 }
 
 AudioSystem::Voice* AudioSystem::FindVoice(VoiceId id)
@@ -173,20 +229,39 @@ const AudioSystem::Voice* AudioSystem::FindVoice(VoiceId id) const
     return it != _voices.end() ? &*it : nullptr;
 }
 
-bool AudioSystem::OwnsChannel(const Voice& voice) const
+bool AudioSystem::OwnsOutput(const Voice& voice) const
 {
-    return _deviceOpen && voice.channel >= 0 && static_cast<std::size_t>(voice.channel) < g_channelOwners.size() &&
-           g_channelOwners[static_cast<std::size_t>(voice.channel)] == voice.id;
+    if (!_deviceOpen) {
+        return false;
+    }
+    switch (voice.output) {
+    case Output::Channel:
+        return voice.channel >= 0 && static_cast<std::size_t>(voice.channel) < g_channelOwners.size() &&
+               g_channelOwners[static_cast<std::size_t>(voice.channel)] == voice.id;
+    case Output::Stream:
+        return g_streamOwner == voice.id;
+    case Output::Silent:
+        break;
+    }
+    return false;
 }
 
-void AudioSystem::ReleaseChannel(Voice& voice, bool halt)
+void AudioSystem::ReleaseOutput(Voice& voice, bool halt)
 {
-    if (OwnsChannel(voice)) {
-        if (halt) {
-            Mix_HaltChannel(voice.channel);
+    if (OwnsOutput(voice)) {
+        if (voice.output == Output::Stream) {
+            if (halt) {
+                Mix_HaltMusic();
+            }
+            g_streamOwner = 0;
+        } else {
+            if (halt) {
+                Mix_HaltChannel(voice.channel);
+            }
+            g_channelOwners[static_cast<std::size_t>(voice.channel)] = 0;
         }
-        g_channelOwners[static_cast<std::size_t>(voice.channel)] = 0;
     }
+    voice.output = Output::Silent;
     voice.channel = -1;
 }
 
@@ -196,7 +271,7 @@ void AudioSystem::Stop(VoiceId id)
     if (it == _voices.end()) {
         return;
     }
-    ReleaseChannel(*it, true);
+    ReleaseOutput(*it, true);
     _voices.erase(it);
 }
 
@@ -207,7 +282,12 @@ void AudioSystem::SetVolume(VoiceId id, float volume)
         return;
     }
     voice->volume = ClampVolume(volume);
-    if (OwnsChannel(*voice)) {
+    if (!OwnsOutput(*voice)) {
+        return;
+    }
+    if (voice->output == Output::Stream) {
+        Mix_VolumeMusic(MixerVolume(voice->volume));
+    } else {
         Mix_Volume(voice->channel, MixerVolume(voice->volume));
     }
 }
@@ -217,7 +297,19 @@ bool AudioSystem::IsPlaying(VoiceId id) const { return id != 0 && FindVoice(id) 
 bool AudioSystem::IsAudible(VoiceId id) const
 {
     const Voice* voice = FindVoice(id);
-    return voice != nullptr && OwnsChannel(*voice) && Mix_Playing(voice->channel) != 0;
+    if (voice == nullptr || !OwnsOutput(*voice)) {
+        return false;
+    }
+    return voice->output == Output::Stream ? Mix_PlayingMusic() != 0 : Mix_Playing(voice->channel) != 0;
+}
+
+float AudioSystem::AudibleVolume(VoiceId id) const
+{
+    if (!IsAudible(id)) {
+        return 0.0f;
+    }
+    const Voice* voice = FindVoice(id);
+    return FromMixerVolume(voice->output == Output::Stream ? Mix_VolumeMusic(-1) : Mix_Volume(voice->channel, -1));
 }
 
 double AudioSystem::PlaybackTime(VoiceId id) const
@@ -239,7 +331,7 @@ void AudioSystem::BeginFrame(Runtime& runtime)
             }
         } else if (voice.elapsed >= length) {
             // The device may still be mixing the last milliseconds; let it finish them.
-            ReleaseChannel(voice, false);
+            ReleaseOutput(voice, false);
             voice.id = 0;
         }
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace Engine {
 class Runtime;
@@ -25,6 +26,10 @@ struct AudioSettings {
     int outputChannels = 2;
     int chunkSize = 1024;      ///< sample frames mixed per device callback
     int mixingChannels = 32;   ///< sounds heard at once; a play beyond that stays silent
+    /// Clips at least this long (music) are streamed from their file while they play, on the device's audio
+    /// thread, instead of being decoded and resampled whole when they are loaded. Shorter clips (effects) are
+    /// decoded once, so that they start without delay.
+    double streamFromSeconds = 8.0;
 };
 
 /// One playing sound; 0 is no voice.
@@ -34,6 +39,9 @@ using VoiceId = std::uint64_t;
 /// device: a voice plays from its start until it is stopped or, unless it loops, until its clip's length
 /// has passed in the frame loop's real time. The device, when one is open, only makes that heard. Without a
 /// device (none present, the open failed, or openDevice false) everything behaves the same and is silent.
+///
+/// The device has one music stream. A long clip plays through it when it is free; a second long clip heard
+/// at the same time (two tracks overlapping) is decoded whole at its first such play and mixed on a channel.
 class AudioSystem final : public RuntimeSystem {
 public:
     explicit AudioSystem(Runtime& runtime, AudioSettings settings = {});
@@ -62,34 +70,52 @@ public:
     double PlaybackTime(VoiceId voice) const;
     std::size_t PlayingCount() const { return _voices.size(); }
 
+    /// True once the clip has been prepared for the device as a stream rather than as decoded samples.
+    bool IsStreamed(const AudioClip& clip) const;
+    /// Bytes of decoded samples held for the clips played or loaded on the device.
+    std::size_t DecodedBytes() const;
+    /// The volume (0..1) the device mixes the voice at; 0 when the voice is not audible.
+    float AudibleVolume(VoiceId voice) const;
+
     void BeginFrame(Runtime& runtime) override;
     void Shutdown(Runtime& runtime) override;
 
 private:
+    enum class Output { Silent, Channel, Stream };
     struct Voice {
         VoiceId id = 0;
         std::shared_ptr<const AudioClip> clip;
         float volume = 1;
         bool loop = false;
         double elapsed = 0;
-        int channel = -1;  // mixer channel, -1 when silent
+        Output output = Output::Silent;
+        int channel = -1;  // mixer channel of Output::Channel
+    };
+    // What the device plays a clip from: its decoded samples, its file as a stream, or (a long clip that
+    // had to share the stream) both.
+    struct Prepared {
+        std::shared_ptr<const AudioClip> clip;  // kept alive with what was made of it
+        Mix_Chunk* chunk = nullptr;
+        Mix_Music* music = nullptr;
     };
 
     void OpenDevice();
     void CloseDevice();
-    Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip);
+    Prepared* Prepare(const std::shared_ptr<const AudioClip>& clip);
+    static bool DecodeInto(Prepared& prepared);
+    void StartOnChannel(Voice& voice, Mix_Chunk* chunk);
+    void StartOnStream(Voice& voice, Mix_Music* music);
     Voice* FindVoice(VoiceId id);
     const Voice* FindVoice(VoiceId id) const;
-    bool OwnsChannel(const Voice& voice) const;
-    void ReleaseChannel(Voice& voice, bool halt);
+    bool OwnsOutput(const Voice& voice) const;
+    void ReleaseOutput(Voice& voice, bool halt);
 
     Runtime& _runtime;
     AudioSettings _settings;
     bool _deviceOpen = false;
     bool _subsystemStarted = false;
     std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> _clips;
-    // Decoded samples of every clip played on the device; the clips are kept alive with them.
-    std::map<const AudioClip*, std::pair<std::shared_ptr<const AudioClip>, Mix_Chunk*>> _chunks;
+    std::map<const AudioClip*, Prepared> _prepared;
     std::vector<Voice> _voices;
 };
 

@@ -1,10 +1,14 @@
 #include "engine/render/FrameImage.hpp"
 
+#include "engine/runtime/WholeFile.hpp"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <new>
 
 namespace Engine::Render {
 
@@ -14,6 +18,57 @@ struct SurfaceDeleter {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+/// Where the image library writes a PNG: memory, so that the file is written (and checked) in one piece.
+struct EncodedBytes {
+    std::string bytes;
+    std::size_t position = 0;
+
+    static EncodedBytes& Of(SDL_RWops* stream) { return *static_cast<EncodedBytes*>(stream->hidden.unknown.data1); }
+
+    static Sint64 SDLCALL Size(SDL_RWops* stream) { return static_cast<Sint64>(Of(stream).bytes.size()); }
+    static Sint64 SDLCALL Seek(SDL_RWops* stream, Sint64 offset, int whence)
+    {
+        EncodedBytes& self = Of(stream);
+        Sint64 base = whence == RW_SEEK_SET ? 0
+                      : whence == RW_SEEK_CUR ? static_cast<Sint64>(self.position)
+                                              : static_cast<Sint64>(self.bytes.size());
+        if (offset < -base) {
+            return SDL_SetError("seek before the start of the PNG");
+        }
+        self.position = static_cast<std::size_t>(base + offset);
+        return static_cast<Sint64>(self.position);
+    }
+    static size_t SDLCALL Read(SDL_RWops*, void*, size_t, size_t) { return 0; }
+    static size_t SDLCALL Write(SDL_RWops* stream, const void* data, size_t size, size_t count)
+    {
+        EncodedBytes& self = Of(stream);
+        if (size == 0 || count == 0) {
+            return 0;
+        }
+        if (count > SIZE_MAX / size) {
+            SDL_SetError("PNG chunk too large");
+            return 0;
+        }
+        std::size_t length = size * count;
+        try {
+            if (self.bytes.size() < self.position + length) {
+                self.bytes.resize(self.position + length);
+            }
+        } catch (const std::bad_alloc&) {
+            SDL_SetError("out of memory for the PNG");
+            return 0;
+        }
+        std::memcpy(self.bytes.data() + self.position, data, length);
+        self.position += length;
+        return count;
+    }
+    static int SDLCALL Close(SDL_RWops*) { return 0; }
+};
+
+struct StreamDeleter {
+    void operator()(SDL_RWops* stream) const { SDL_FreeRW(stream); }
+};
 
 std::uint32_t Pack(Rgba8 c)
 {
@@ -67,8 +122,25 @@ bool FrameImage::SavePng(const std::filesystem::path& path, std::string* error) 
     if (!surface) {
         return fail(SDL_GetError());
     }
-    if (IMG_SavePNG(surface.get(), path.string().c_str()) != 0) {
-        return fail(std::string("cannot write ") + path.string() + ": " + IMG_GetError());
+    EncodedBytes encoded;
+    std::unique_ptr<SDL_RWops, StreamDeleter> stream(SDL_AllocRW());
+    if (!stream) {
+        return fail(SDL_GetError());
+    }
+    stream->type = SDL_RWOPS_UNKNOWN;
+    stream->size = EncodedBytes::Size;
+    stream->seek = EncodedBytes::Seek;
+    stream->read = EncodedBytes::Read;
+    stream->write = EncodedBytes::Write;
+    stream->close = EncodedBytes::Close;
+    stream->hidden.unknown.data1 = &encoded;
+    if (IMG_SavePNG_RW(surface.get(), stream.get(), 0) != 0) {
+        return fail(std::string("the PNG cannot be made: ") + IMG_GetError());
+    }
+    // A full disk must fail the write, not leave an empty or cut picture behind.
+    std::string why;
+    if (!WriteWholeFile(path, encoded.bytes, why)) {
+        return fail(why);
     }
     return true;
 }

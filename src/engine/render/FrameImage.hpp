@@ -37,7 +37,8 @@ public:
     const std::vector<std::uint32_t>& Pixels() const { return _pixels; }
     std::vector<std::uint32_t>& Pixels() { return _pixels; }
 
-    /// Writes a PNG; on failure returns false and says why in `error` (when given).
+    /// Writes a PNG in one piece (a temporary file renamed over the old one, or in place for a device): on a
+    /// failed or short write the old file stays, the result is false and `error` (when given) says why.
     bool SavePng(const std::filesystem::path& path, std::string* error = nullptr) const;
     /// Reads a PNG (or any picture the image library reads); nullopt when it cannot.
     static std::optional<FrameImage> Load(const std::filesystem::path& path);

@@ -8,6 +8,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -62,7 +63,106 @@ SurfacePtr RasterizeSvg(const std::string& svg, int width)
     return surface;
 }
 
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' || c == ':'; }
+
+// A whole number of pixels ("920", "920px", "64.0"); anything else (other units, percentages, fractions) is
+// left to the rasteriser.
+std::optional<int> WholePixels(std::string_view value)
+{
+    auto trim = [](std::string_view v) {
+        while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front())) != 0) {
+            v.remove_prefix(1);
+        }
+        while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back())) != 0) {
+            v.remove_suffix(1);
+        }
+        return v;
+    };
+    value = trim(value);
+    if (value.ends_with("px")) {
+        value = trim(value.substr(0, value.size() - 2));
+    }
+    std::size_t digits = 0;
+    while (digits < value.size() && std::isdigit(static_cast<unsigned char>(value[digits])) != 0) {
+        ++digits;
+    }
+    if (digits == 0 || digits > 5) {
+        return std::nullopt;
+    }
+    std::string_view rest = value.substr(digits);
+    if (!rest.empty() && (rest.front() != '.' || rest.find_first_not_of('0', 1) != std::string_view::npos)) {
+        return std::nullopt;
+    }
+    int pixels = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+        pixels = pixels * 10 + (value[i] - '0');
+    }
+    return pixels > 0 ? std::optional(pixels) : std::nullopt;
+}
+
 } // namespace
+
+std::optional<std::pair<int, int>> PictureCache::DeclaredSvgSize(std::string_view svg)
+{
+    const std::size_t root = svg.find("<svg");
+    if (root == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::size_t end = svg.find('>', root);
+    if (end == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::optional<int> width;
+    std::optional<int> height;
+    std::string_view tag = svg.substr(root + 4, end - root - 4);
+    std::size_t at = 0;
+    while (at < tag.size()) {
+        if (!IsNameChar(tag[at])) {
+            ++at;
+            continue;
+        }
+        const std::size_t nameStart = at;
+        while (at < tag.size() && IsNameChar(tag[at])) {
+            ++at;
+        }
+        const std::string_view name = tag.substr(nameStart, at - nameStart);
+        while (at < tag.size() && std::isspace(static_cast<unsigned char>(tag[at])) != 0) {
+            ++at;
+        }
+        if (at >= tag.size() || tag[at] != '=') {
+            continue;
+        }
+        ++at;
+        while (at < tag.size() && std::isspace(static_cast<unsigned char>(tag[at])) != 0) {
+            ++at;
+        }
+        if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\'')) {
+            return std::nullopt;
+        }
+        const char quote = tag[at++];
+        const std::size_t close = tag.find(quote, at);
+        if (close == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::string_view value = tag.substr(at, close - at);
+        at = close + 1;
+        if (name == "width") {
+            width = WholePixels(value);
+            if (!width) {
+                return std::nullopt;
+            }
+        } else if (name == "height") {
+            height = WholePixels(value);
+            if (!height) {
+                return std::nullopt;
+            }
+        }
+    }
+    if (!width || !height) {
+        return std::nullopt;
+    }
+    return std::pair(*width, *height);
+}
 
 PictureCache::PictureCache(const Resources& resources) : _resources(resources) {}
 
@@ -96,16 +196,28 @@ PictureCache::Entry& PictureCache::Load(const std::string& name)
     }
     entry.info.path = *path;
     entry.info.svg = IsSvg(*path);
+    ++_decodes;
     if (entry.info.svg) {
         auto text = ReadFile(*path);
-        SurfacePtr native = text ? RasterizeSvg(*text, 0) : nullptr;
-        if (!native) {
-            Console::LogError("picture \"" + name + "\" (" + path->string() + ") cannot be read: " + IMG_GetError());
+        if (!text) {
+            Console::LogError("picture \"" + name + "\" (" + path->string() + ") cannot be read");
             return entry;
         }
+        // Rasterising a picture at its own size only to learn that size was most of a new scene's first
+        // frame; a document that states it in whole pixels is taken at its word.
+        if (auto declared = DeclaredSvgSize(*text)) {
+            entry.info.width = declared->first;
+            entry.info.height = declared->second;
+        } else {
+            SurfacePtr native = RasterizeSvg(*text, 0);
+            if (!native) {
+                Console::LogError("picture \"" + name + "\" (" + path->string() + ") cannot be read: " + IMG_GetError());
+                return entry;
+            }
+            entry.info.width = native->w;
+            entry.info.height = native->h;
+        }
         entry.svgText = std::move(*text);
-        entry.info.width = native->w;
-        entry.info.height = native->h;
     } else {
         SurfacePtr surface(IMG_Load(path->string().c_str()));
         if (!surface) {
@@ -114,9 +226,24 @@ PictureCache::Entry& PictureCache::Load(const std::string& name)
         }
         entry.info.width = surface->w;
         entry.info.height = surface->h;
+        entry.decoded = std::shared_ptr<SDL_Surface>(surface.release(), SDL_FreeSurface);
     }
     entry.found = entry.info.width > 0 && entry.info.height > 0;
     return entry;
+}
+
+PictureLoad PictureCache::Decode(const std::string& name)
+{
+    const Entry& entry = Load(name);
+    PictureLoad load;
+    load.name = name;
+    if (entry.found) {
+        load.status = PictureLoad::Status::Loaded;
+        load.nativeSize = Vector2{static_cast<float>(entry.info.width), static_cast<float>(entry.info.height)};
+    } else {
+        load.status = entry.info.path.empty() ? PictureLoad::Status::NotFound : PictureLoad::Status::Unreadable;
+    }
+    return load;
 }
 
 const PictureCache::Info* PictureCache::Find(const std::string& name)
@@ -143,7 +270,11 @@ const Texture* PictureCache::TextureFor(RenderContext& context, const std::strin
     }
     if (!entry.info.svg) {
         if (!entry.native) {
-            SurfacePtr surface(IMG_Load(entry.info.path.string().c_str()));
+            std::shared_ptr<SDL_Surface> surface = std::move(entry.decoded);
+            if (!surface) {
+                ++_decodes;  // its texture was dropped with its renderer
+                surface = std::shared_ptr<SDL_Surface>(IMG_Load(entry.info.path.string().c_str()), SDL_FreeSurface);
+            }
             entry.native = context.CreateTexture(surface.get());
             if (!entry.native) {
                 entry.found = false;
@@ -169,6 +300,12 @@ const Texture* PictureCache::TextureFor(RenderContext& context, const std::strin
         ++context.Stats().svgRasterizations;
         if (!raster.texture) {
             entry.sizes.erase(width);
+            if (!surface) {
+                // Only its size had been read: the document itself is broken. Said once, then it is missing.
+                entry.found = false;
+                Console::LogError("picture \"" + name + "\" (" + entry.info.path.string() + ") cannot be read: " +
+                                  IMG_GetError());
+            }
             return nullptr;
         }
         _rasterPixels += RasterPixels(*raster.texture);
@@ -209,7 +346,13 @@ std::optional<Vector2> PictureCache::ReadNativeSize(const std::filesystem::path&
     SurfacePtr surface;
     if (IsSvg(path)) {
         auto text = ReadFile(path);
-        surface = text ? RasterizeSvg(*text, 0) : nullptr;
+        if (!text) {
+            return std::nullopt;
+        }
+        if (auto declared = DeclaredSvgSize(*text)) {
+            return Vector2{static_cast<float>(declared->first), static_cast<float>(declared->second)};
+        }
+        surface = RasterizeSvg(*text, 0);
     } else {
         surface.reset(IMG_Load(path.string().c_str()));
     }

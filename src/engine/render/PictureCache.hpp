@@ -2,13 +2,19 @@
 
 #include "engine/render/Texture.hpp"
 #include "engine/runtime/Math.hpp"
+#include "engine/runtime/PictureDecoder.hpp"
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <unordered_map>
+
+struct SDL_Surface;
 
 namespace Engine {
 class Resources;
@@ -22,7 +28,10 @@ class RenderContext;
 /// rasterised at the pixel size it is drawn at (rounded up by at most about 6 %, so that pictures drawn at
 /// nearly the same size and scale animations share rasters). Rasters stay until their pixels together pass
 /// a budget; then the least recently drawn go first.
-class PictureCache {
+///
+/// A picture's file is read and decoded once, when it is first named (by a load, a size query or a draw): a
+/// PNG's pixels wait there until its texture is made; an SVG keeps its text for the rasters.
+class PictureCache : public PictureDecoder {
 public:
     struct Info {
         std::filesystem::path path;
@@ -32,7 +41,7 @@ public:
     };
 
     explicit PictureCache(const Resources& resources);
-    ~PictureCache();
+    ~PictureCache() override;
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
 
@@ -40,6 +49,8 @@ public:
     /// console once per name).
     const Info* Find(const std::string& name);
     std::optional<Vector2> NativeSize(const std::string& name);
+    /// Reads the picture ahead of drawing it (the resources' picture loads come here).
+    PictureLoad Decode(const std::string& name) override;
 
     /// A texture for drawing the picture about `pixelWidth` x `pixelHeight` large; nullptr when it is missing.
     /// Transient: valid until the next call (which may evict rasters of other sizes).
@@ -49,8 +60,13 @@ public:
     static int RasterWidth(float pixelWidth);
     /// The native size of a picture file without a cache (for code that runs without a window).
     static std::optional<Vector2> ReadNativeSize(const std::filesystem::path& path);
+    /// The size an SVG document's root element states in whole pixels (width and height); nullopt when it
+    /// states none, or in other units, and only rasterising the document tells.
+    static std::optional<std::pair<int, int>> DeclaredSvgSize(std::string_view svg);
 
     std::size_t TextureCount() const;
+    /// Picture files read and decoded so far.
+    std::int64_t Decodes() const { return _decodes; }
     void DropTextures();
     /// The pixels all SVG rasters may hold together (default 16 M, about 64 MB).
     void SetRasterBudget(std::int64_t pixels);
@@ -68,6 +84,7 @@ private:
         bool found = false;
         Info info;
         std::string svgText;
+        std::shared_ptr<SDL_Surface> decoded;  // a PNG's pixels until its texture is made
         TexturePtr native;
         std::map<int, Raster> sizes;  // by raster width
     };
@@ -77,6 +94,7 @@ private:
 
     const Resources& _resources;
     std::unordered_map<std::string, Entry> _entries;
+    std::int64_t _decodes = 0;
     std::uint64_t _uses = 0;
     std::uint64_t _frame = 0;
     std::int64_t _rasterPixels = 0;

@@ -97,14 +97,25 @@ void RenderContext::DrawQuad(const Texture* texture, const ScreenQuad& quad, Col
     float tolerance = 1e-4f * (u.Length() + v.Length());
     bool alongX = std::abs(u.y) <= tolerance && std::abs(v.x) <= tolerance;
     bool alongY = std::abs(u.x) <= tolerance && std::abs(v.y) <= tolerance;
-    if (sdlTexture == nullptr && (alongX || alongY)) {
-        const SDL_FRect box{minX, height - maxY, maxX - minX, maxY - minY};
-        SDL_SetRenderDrawColor(_renderer, tint.r, tint.g, tint.b, tint.a);
-        SDL_RenderFillRectF(_renderer, &box);
+    if (sdlTexture == nullptr && _softwareTarget != nullptr) {
+        // Our own fill is several times faster than the software renderer's blended rectangle fill, which
+        // matters for a dimmed overlay over the whole screen.
+        BlendInSoftware(nullptr, quad, tint);
         return;
     }
-    if (sdlTexture == nullptr && _softwareTarget != nullptr) {
-        BlendInSoftware(nullptr, quad, tint);
+    if (sdlTexture == nullptr && (alongX || alongY)) {
+        // The pixels whose centres lie inside the box, as the software quads choose them: boxes that share an
+        // edge then neither overlap (a darker seam where two translucent boxes meet) nor leave a gap.
+        const float x0 = std::ceil(minX - 0.5f);
+        const float x1 = std::ceil(maxX - 0.5f);
+        const float top = std::ceil(height - maxY - 0.5f);
+        const float bottom = std::ceil(height - minY - 0.5f);
+        if (x1 <= x0 || bottom <= top) {
+            return;
+        }
+        const SDL_FRect box{x0, top, x1 - x0, bottom - top};
+        SDL_SetRenderDrawColor(_renderer, tint.r, tint.g, tint.b, tint.a);
+        SDL_RenderFillRectF(_renderer, &box);
         return;
     }
     // Rectangles, turned or not, go through the rectangle copy: it is the fast path of every renderer, and

@@ -46,14 +46,51 @@ struct Span {
     int count;
 };
 
-// Source-over blending of straight-alpha pixels, two colour channels at a time.
-template <bool Textured, bool Tinted>
+// Source-over blending of one straight-alpha pixel, two colour channels at a time. `alpha` is in 1..254.
+inline std::uint32_t Blend(std::uint32_t src, std::uint32_t alpha, std::uint32_t dst)
+{
+    const std::uint32_t keep = 255 - alpha;
+    std::uint32_t rb = (src & 0x00FF00FFu) * alpha + (dst & 0x00FF00FFu) * keep + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    std::uint32_t g = ((src >> 8) & 0xFFu) * alpha + ((dst >> 8) & 0xFFu) * keep + 0x80u;
+    g = ((g + (g >> 8)) >> 8) & 0xFFu;
+    std::uint32_t a = alpha + Mul255(dst >> 24, keep);
+    return (a << 24) | rb | (g << 8);
+}
+
+// One colour over a run of pixels (a fill, a dimmed overlay): the same arithmetic as Blend with the
+// source's share worked out once, so that the loop is a multiply and an add per channel pair.
+void FillSpan(std::uint32_t* out, int count, SDL_Color colour)
+{
+    const std::uint32_t alpha = colour.a;
+    const std::uint32_t rgb = (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | colour.b;
+    if (alpha == 255) {
+        std::fill(out, out + count, 0xFF000000u | rgb);
+        return;
+    }
+    const std::uint32_t keep = 255 - alpha;
+    const std::uint32_t srcRB = (rgb & 0x00FF00FFu) * alpha + 0x00800080u;
+    const std::uint32_t srcG = ((rgb >> 8) & 0xFFu) * alpha + 0x80u;
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t dst = out[i];
+        std::uint32_t rb = (dst & 0x00FF00FFu) * keep + srcRB;
+        rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        std::uint32_t g = ((dst >> 8) & 0xFFu) * keep + srcG;
+        g = ((g + (g >> 8)) >> 8) & 0xFFu;
+        std::uint32_t a = alpha + Mul255(dst >> 24, keep);
+        out[i] = (a << 24) | rb | (g << 8);
+    }
+}
+
+// A picture over a run of pixels, sampled nearest-texel along (s, t). `OneRow`: the run reads one row of the
+// picture (a picture that is not turned), which is then looked up once.
+template <bool Tinted, bool OneRow>
 void BlendSpan(const Span& span)
 {
     // Everything the loop reads lives in locals: the stores through `out` may alias ints as far as the
     // compiler knows, which would otherwise reload each of them for every pixel.
-    const auto* const pixels = Textured ? static_cast<const std::uint8_t*>(span.picture->pixels) : nullptr;
-    const std::ptrdiff_t pitch = Textured ? span.picture->pitch : 0;
+    const auto* const pixels = static_cast<const std::uint8_t*>(span.picture->pixels);
+    const std::ptrdiff_t pitch = span.picture->pitch;
     const int maxX = span.width - 1;
     const int maxY = span.height - 1;
     const std::uint32_t tr = span.tint.r, tg = span.tint.g, tb = span.tint.b, ta = span.tint.a;
@@ -63,13 +100,15 @@ void BlendSpan(const Span& span)
     std::int64_t t = span.t;
     std::uint32_t* const out = span.out;
     const int count = span.count;
+    const auto* const fixedRow =
+        reinterpret_cast<const std::uint32_t*>(pixels + std::clamp(static_cast<int>(t >> 16), 0, maxY) * pitch);
     for (int i = 0; i < count; ++i, s += stepS, t += stepT) {
-        std::uint32_t src = 0xFFFFFFFFu;
-        if constexpr (Textured) {
-            int tx = std::clamp(static_cast<int>(s >> 16), 0, maxX);
-            int ty = std::clamp(static_cast<int>(t >> 16), 0, maxY);
-            src = reinterpret_cast<const std::uint32_t*>(pixels + ty * pitch)[tx];
+        const int tx = std::clamp(static_cast<int>(s >> 16), 0, maxX);
+        const std::uint32_t* row = fixedRow;
+        if constexpr (!OneRow) {
+            row = reinterpret_cast<const std::uint32_t*>(pixels + std::clamp(static_cast<int>(t >> 16), 0, maxY) * pitch);
         }
+        std::uint32_t src = row[tx];
         std::uint32_t alpha = src >> 24;
         if constexpr (Tinted) {
             alpha = Mul255(alpha, ta);
@@ -78,14 +117,8 @@ void BlendSpan(const Span& span)
         if (alpha == 0) {
             continue;  // pictures are mostly transparent around their shapes: leave those pixels untouched
         }
-        const std::uint32_t keep = 255 - alpha;
-        const std::uint32_t dst = out[i];
-        std::uint32_t rb = (src & 0x00FF00FFu) * alpha + (dst & 0x00FF00FFu) * keep + 0x00800080u;
-        rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-        std::uint32_t g = ((src >> 8) & 0xFFu) * alpha + ((dst >> 8) & 0xFFu) * keep + 0x80u;
-        g = ((g + (g >> 8)) >> 8) & 0xFFu;
-        std::uint32_t a = alpha + Mul255(dst >> 24, keep);
-        out[i] = (a << 24) | rb | (g << 8);
+        // Opaque texels (most of a background, the inside of every shape) replace what is there.
+        out[i] = alpha == 255 ? (0xFF000000u | (src & 0x00FFFFFFu)) : Blend(src, alpha, out[i]);
     }
 }
 
@@ -168,31 +201,56 @@ void BlendQuad(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* pic
                                                     static_cast<std::ptrdiff_t>(y) * target->pitch) + x0 + first;
         span.count = last - first;
         if (picture == nullptr) {
-            BlendSpan<false, true>(span);
-        } else if (tinted) {
-            BlendSpan<true, true>(span);
+            FillSpan(span.out, span.count, tint);
+        } else if (span.stepT == 0) {
+            tinted ? BlendSpan<true, true>(span) : BlendSpan<false, true>(span);
         } else {
-            BlendSpan<true, false>(span);
+            tinted ? BlendSpan<true, false>(span) : BlendSpan<false, false>(span);
         }
     }
 }
 
 SDL_Rect InkedRect(const SDL_Surface* picture)
 {
-    int x0 = picture->w, y0 = picture->h, x1 = 0, y1 = 0;
-    for (int y = 0; y < picture->h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(picture->pixels) +
-                                                                 static_cast<std::ptrdiff_t>(y) * picture->pitch);
-        for (int x = 0; x < picture->w; ++x) {
-            if ((row[x] >> 24) != 0) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x + 1);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y + 1);
+    auto row = [picture](int y) {
+        return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(picture->pixels) +
+                                                      static_cast<std::ptrdiff_t>(y) * picture->pitch);
+    };
+    auto inked = [](std::uint32_t texel) { return (texel >> 24) != 0; };
+    auto rowInked = [&](int y) {
+        const std::uint32_t* texels = row(y);
+        return std::any_of(texels, texels + picture->w, inked);
+    };
+    // From the edges inwards, so that an opaque picture (a background) is settled after a row and a column.
+    int y0 = 0;
+    while (y0 < picture->h && !rowInked(y0)) {
+        ++y0;
+    }
+    if (y0 == picture->h) {
+        return SDL_Rect{0, 0, 0, 0};
+    }
+    int y1 = picture->h;
+    while (!rowInked(y1 - 1)) {
+        --y1;
+    }
+    int x0 = picture->w;
+    int x1 = 0;
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* texels = row(y);
+        for (int x = 0; x < x0; ++x) {
+            if (inked(texels[x])) {
+                x0 = x;
+                break;
+            }
+        }
+        for (int x = picture->w; x > x1; --x) {
+            if (inked(texels[x - 1])) {
+                x1 = x;
+                break;
             }
         }
     }
-    return x1 > x0 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{0, 0, 0, 0};
+    return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
 } // namespace Engine::Render

@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace Engine::Render {
@@ -20,6 +21,31 @@ namespace {
 constexpr int kMaxSide = 16384;
 
 Uint8 ToByte(float value) { return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
+
+bool IsModifierKey(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SameLetters(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
 
 } // namespace
 
@@ -33,6 +59,9 @@ Window::Window(Runtime& runtime, WindowSettings settings) : _runtime(runtime), _
         // Headless runs must never reach for a display, whatever the environment says.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
     }
+    // What a signal does is the program's choice: the game's frame loop stops on its own flag, and until it runs
+    // a signal ends the process. SDL's handlers would turn SIGTERM into a quit event nobody reads yet.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (_settings.headless) {
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // the choice is made; a later window may use a real display
@@ -58,12 +87,14 @@ Window::Window(Runtime& runtime, WindowSettings settings) : _runtime(runtime), _
                                 " cannot be made: " + why);
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    _pictures = std::make_unique<PictureCache>(runtime.GetResources());
+    _pictures = std::make_shared<PictureCache>(runtime.GetResources());
     _fonts = std::make_unique<Fonts>(_settings.fontDirectory.empty() ? Fonts::DefaultDirectory() : _settings.fontDirectory);
     _context = std::make_unique<RenderContext>(_renderer, _settings.ownSoftwareBlending ? _surface : nullptr, *_pictures,
                                                *_fonts, _stats);
     _passes.push_back(std::make_shared<SpritePass>());
     UpdateScreen();
+    // Pictures loaded by name are decoded into the cache that draws them, never twice.
+    runtime.GetResources().SetPictureDecoder(_pictures);
 }
 
 Window::~Window() { Release(); }
@@ -101,6 +132,15 @@ void Window::Shutdown(Runtime& runtime)
 {
     (void)runtime;
     Release();
+}
+
+std::string Window::RendererName() const
+{
+    SDL_RendererInfo info{};
+    if (_renderer == nullptr || SDL_GetRendererInfo(_renderer, &info) != 0 || info.name == nullptr) {
+        return {};
+    }
+    return info.name;
 }
 
 int Window::Width() const { return _context ? _context->Width() : 0; }
@@ -231,6 +271,15 @@ void Window::PumpEvents()
                 break;
             }
             break;
+        case SDL_KEYDOWN:
+            // A held key repeats at the system's rate; a binding acts once per press.
+            if (event.key.repeat == 0) {
+                std::string name = KeyName(event.key.keysym.sym, event.key.keysym.mod);
+                if (!name.empty()) {
+                    _keys.push_back(std::move(name));
+                }
+            }
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             // Touches also arrive as synthesised mouse events; they are taken from the finger events instead.
@@ -319,6 +368,13 @@ std::vector<PointerSample> Window::TakePointerSamples()
     return taken;
 }
 
+std::vector<std::string> Window::TakeKeyPresses()
+{
+    std::vector<std::string> taken;
+    taken.swap(_keys);
+    return taken;
+}
+
 void Window::Render(Runtime& runtime)
 {
     if (_renderer == nullptr) {
@@ -383,6 +439,67 @@ bool Window::SaveScreenshot(const std::filesystem::path& path) const
         return false;
     }
     return true;
+}
+
+std::string KeyName(int keycode, int modifiers)
+{
+    std::string name = SDL_GetKeyName(static_cast<SDL_Keycode>(keycode));
+    if (name.empty() || IsModifierKey(static_cast<SDL_Keycode>(keycode))) {
+        return name;
+    }
+    std::string prefix;
+    if ((modifiers & KMOD_CTRL) != 0) {
+        prefix += "Ctrl+";
+    }
+    if ((modifiers & KMOD_ALT) != 0) {
+        prefix += "Alt+";
+    }
+    if ((modifiers & KMOD_SHIFT) != 0) {
+        prefix += "Shift+";
+    }
+    return prefix + name;
+}
+
+std::optional<std::string> CanonicalKeyName(std::string_view text)
+{
+    int modifiers = 0;
+    std::string_view rest = text;
+    for (;;) {
+        std::size_t plus = rest.find('+');
+        // The key may be "+" itself ("Ctrl++"), so a plus at the end belongs to the key name.
+        if (plus == std::string_view::npos || plus + 1 == rest.size()) {
+            break;
+        }
+        std::string_view prefix = rest.substr(0, plus);
+        if (SameLetters(prefix, "Ctrl")) {
+            modifiers |= KMOD_LCTRL;
+        } else if (SameLetters(prefix, "Alt")) {
+            modifiers |= KMOD_LALT;
+        } else if (SameLetters(prefix, "Shift")) {
+            modifiers |= KMOD_LSHIFT;
+        } else {
+            break;
+        }
+        rest = rest.substr(plus + 1);
+    }
+    if (rest.empty()) {
+        return std::nullopt;
+    }
+    std::string name(rest);
+    SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+    if (key == SDLK_UNKNOWN) {
+        // Before the video system starts SDL has no key map yet; the names of the physical keys still read.
+        SDL_Scancode scancode = SDL_GetScancodeFromName(name.c_str());
+        if (scancode == SDL_SCANCODE_UNKNOWN) {
+            return std::nullopt;
+        }
+        key = SDL_SCANCODE_TO_KEYCODE(scancode);
+    }
+    std::string canonical = KeyName(key, modifiers);
+    if (canonical.empty()) {
+        return std::nullopt;
+    }
+    return canonical;
 }
 
 std::optional<Vector2> PictureNativeSize(Runtime& runtime, const std::string& name)

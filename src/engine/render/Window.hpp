@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct SDL_Window;
@@ -77,6 +78,8 @@ public:
     void Shutdown(Runtime& runtime) override;
 
     bool Headless() const { return _settings.headless; }
+    /// The SDL renderer drawing the frames ("software", "opengl", ...); empty once released.
+    std::string RendererName() const;
     /// The drawable size in pixels (the window size times the display's pixel density).
     int Width() const;
     int Height() const;
@@ -92,6 +95,8 @@ public:
 
     /// The pointer samples received from the platform since the last call.
     std::vector<PointerSample> TakePointerSamples();
+    /// The keys pressed since the last call, named as KeyName does; held-key repeats are not counted.
+    std::vector<std::string> TakeKeyPresses();
 
     /// The pixels of the last frame drawn; nullopt before the first frame, and with a window unless
     /// keepLastFrame is set.
@@ -114,16 +119,26 @@ private:
     SDL_Window* _window = nullptr;
     SDL_Surface* _surface = nullptr;
     SDL_Renderer* _renderer = nullptr;
-    std::unique_ptr<PictureCache> _pictures;
+    std::shared_ptr<PictureCache> _pictures;  // shared: the resources hold it weakly as their picture decoder
     std::unique_ptr<Fonts> _fonts;
     RenderStats _stats;
     std::unique_ptr<RenderContext> _context;
     std::vector<std::shared_ptr<RenderPass>> _passes;
     std::vector<PointerSample> _samples;
     std::map<long long, int> _fingers;
+    std::vector<std::string> _keys;
     std::optional<FrameImage> _captured;
     bool _hasFrame = false;
 };
+
+/// The name of a key press: SDL's key name ("Escape", "R", "Return", "F11", "Left Shift") after the held
+/// modifiers as "Ctrl+", "Alt+", "Shift+" in that order ("Ctrl+Q", "Alt+Return"). A modifier key pressed on
+/// its own carries no prefix. `keycode` and `modifiers` are SDL_Keycode and SDL_Keymod values.
+std::string KeyName(int keycode, int modifiers);
+/// The press name in KeyName's spelling for a name written by hand, any case and modifier order
+/// ("ctrl+shift+r" gives "Ctrl+Shift+R"); nullopt when SDL knows no such key. Works before the video
+/// system starts.
+std::optional<std::string> CanonicalKeyName(std::string_view text);
 
 /// A picture's native size in pixels, through the window's cache when there is one; nullopt when missing.
 std::optional<Vector2> PictureNativeSize(Runtime& runtime, const std::string& name);

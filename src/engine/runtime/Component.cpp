@@ -20,9 +20,9 @@ void Component::SetEnabled(bool enabled)
     _enabled = enabled;
     if (_gameObject != nullptr && _gameObject->ActiveInHierarchy() && !IsDestroyRequested()) {
         if (enabled) {
-            GetRuntime().ActivateComponent(*this);
+            GetRuntime().Lifecycle().Activate(*this);
         } else {
-            GetRuntime().DeactivateComponent(*this);
+            GetRuntime().Lifecycle().Deactivate(*this);
         }
     }
 }

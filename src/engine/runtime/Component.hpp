@@ -59,6 +59,7 @@ protected:
 private:
     friend class GameObject;
     friend class Runtime;
+    friend class ComponentLifecycle;
     GameObject* _gameObject = nullptr;
     bool _enabled = true;
     bool _awoken = false;

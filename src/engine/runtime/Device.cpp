@@ -1,13 +1,12 @@
 #include "engine/runtime/Device.hpp"
 
 #include "engine/runtime/Console.hpp"
+#include "engine/runtime/WholeFile.hpp"
 
 #include <cstdlib>
-#include <fstream>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <random>
-#include <sstream>
 #include <system_error>
 #include <utility>
 
@@ -18,6 +17,9 @@
 namespace Engine {
 
 namespace {
+
+/// An identifier is one short line; anything much longer is not one of ours.
+constexpr std::size_t kMaxIdentifierFileBytes = 512;
 
 bool IsHexId(const std::string& text)
 {
@@ -54,18 +56,25 @@ std::string LoadOrCreateStoredIdentifier(const std::filesystem::path& file,
                                          const std::function<bool(const std::string&)>& isValid,
                                          const std::function<std::string()>& make, const std::string& what)
 {
-    std::string stored;
-    if (std::ifstream in(file); in && std::getline(in, stored) && isValid(stored)) {
-        return stored;
+    WholeFileRead read = ReadWholeFile(file, kMaxIdentifierFileBytes);
+    if (read.outcome == WholeFileRead::Outcome::Read) {
+        std::string stored = read.bytes.substr(0, read.bytes.find('\n'));
+        if (isValid(stored)) {
+            return stored;
+        }
     }
     std::string id = make();
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    std::ofstream out(file, std::ios::trunc);
-    out << id << "\n";
-    if (!out) {
-        Console::LogWarning("the " + what + " cannot be stored in " + file.string() +
-                            "; a new one will be made next run");
+    if (read.outcome == WholeFileRead::Outcome::Refused) {
+        // What is there may be the identifier, out of reach for now: it is not replaced.
+        Console::LogWarning("the " + what + " in " + file.string() + " cannot be read (" + read.error +
+                            "); it is left as it is, and a new identifier serves this run only");
+        return id;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    if (std::string error; !WriteWholeFile(file, id + "\n", error)) {
+        Console::LogWarning("the " + what + " cannot be stored in " + file.string() + " (" + error +
+                            "); a new one will be made next run");
     }
     return id;
 }

@@ -29,7 +29,9 @@ struct ScreenInfo {
 
 /// An identifier kept in one line of `file`: the stored one when `isValid` accepts it, otherwise a new one from
 /// `make`, written back (the directory is created when missing). When it cannot be written a console warning
-/// names `what` and the identifier lasts for this run only.
+/// names `what` and the identifier lasts for this run only. A file that cannot be read (no permission, not a
+/// regular file, more than a few hundred bytes) is never waited on nor replaced: a warning says so and the new
+/// identifier lasts for this run only.
 std::string LoadOrCreateStoredIdentifier(const std::filesystem::path& file,
                                          const std::function<bool(const std::string&)>& isValid,
                                          const std::function<std::string()>& make, const std::string& what);

@@ -44,9 +44,9 @@ void GameObject::RunActivation(bool becameActive)
             continue;
         }
         if (becameActive) {
-            _runtime.ActivateComponent(*component);
+            _runtime.Lifecycle().Activate(*component);
         } else {
-            _runtime.DeactivateComponent(*component);
+            _runtime.Lifecycle().Deactivate(*component);
         }
     }
     auto children = _children;
@@ -140,7 +140,7 @@ void GameObject::Attach(std::shared_ptr<Component> component)
 {
     component->_gameObject = this;
     _components.push_back(component);
-    _runtime.RegisterComponent(*component);
+    _runtime.Lifecycle().Register(*component);
 }
 
 void GameObject::Destroy() { _runtime.Destroy(*this); }

@@ -90,6 +90,7 @@ public:
 private:
     friend class Runtime;
     friend class Component;
+    friend class ComponentLifecycle;
     void Attach(std::shared_ptr<Component> component);
     void RunActivation(bool becameActive);
 

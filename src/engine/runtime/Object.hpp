@@ -28,6 +28,7 @@ protected:
 private:
     friend class Runtime;
     friend class GameObject;
+    friend class ComponentLifecycle;
     bool _destroyRequested = false;
     bool _destroyed = false;
 };

@@ -1,45 +1,38 @@
 #include "engine/runtime/Preferences.hpp"
 
 #include "engine/runtime/Console.hpp"
+#include "engine/runtime/WholeFile.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
+#include <cstdint>
 #include <limits>
-#include <sstream>
+#include <optional>
 #include <system_error>
-#include <unistd.h>
 
 namespace Engine {
 
 namespace {
 
-bool WriteAll(int fd, const std::string& data)
-{
-    std::size_t written = 0;
-    while (written < data.size()) {
-        ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
+/// Far above what the game stores (a few hundred bytes); a larger file is not the game's and is not read.
+constexpr std::size_t kMaxFileBytes = 4u << 20;
 
-void SyncFolder(const std::filesystem::path& folder)
+/// The integer when it fits an int. Unsigned numbers are compared as such: above the range of a signed 64-bit
+/// integer, a conversion would wrap them round to small negative values.
+std::optional<int> AsInt(const nlohmann::json& value)
 {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    if (value.is_number_unsigned()) {
+        auto number = value.get<std::uint64_t>();
+        if (number <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+            return static_cast<int>(number);
+        }
+        return std::nullopt;
     }
+    auto number = value.get<std::int64_t>();
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(number);
 }
 
 } // namespace
@@ -95,7 +88,16 @@ void Preferences::DeleteAll()
 
 bool Preferences::Save()
 {
-    if (!_dirty && std::filesystem::exists(_file)) {
+    if (!_unreadable.empty()) {
+        if (!_refusalReported) {
+            _refusalReported = true;
+            Console::LogError("preferences are not saved this run: " + _file.string() + " could not be read (" +
+                              _unreadable + ") and is kept as it is");
+        }
+        return false;
+    }
+    std::error_code ignored;
+    if (!_dirty && std::filesystem::exists(_file, ignored)) {
         return true;
     }
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
@@ -107,29 +109,23 @@ bool Preferences::Save()
         }
     }
     std::string text = json.dump(2) + "\n";
+    if (text.size() > kMaxFileBytes) {
+        // Written, it could not be read back: the next run would start without any of it.
+        Console::LogError("preferences cannot be saved to " + _file.string() + ": they would take " +
+                          std::to_string(text.size()) + " bytes, more than the " + std::to_string(kMaxFileBytes) +
+                          " a preferences file may hold");
+        return false;
+    }
 
-    std::error_code error;
     std::filesystem::path folder = _file.parent_path();
     if (!folder.empty()) {
-        std::filesystem::create_directories(folder, error);
+        std::filesystem::create_directories(folder, ignored);
     }
-    std::filesystem::path temporary = _file;
-    temporary += ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Console::LogError("preferences cannot be saved to " + temporary.string() + ": " + std::strerror(errno));
+    std::string error;
+    if (!WriteWholeFile(_file, text, error)) {
+        Console::LogError("preferences cannot be saved to " + _file.string() + ": " + error);
         return false;
     }
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || std::rename(temporary.c_str(), _file.c_str()) != 0) {
-        Console::LogError("preferences cannot be saved to " + _file.string() + ": " +
-                          std::strerror(ok ? errno : savedErrno));
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    SyncFolder(folder.empty() ? std::filesystem::path(".") : folder);
     _dirty = false;
     return true;
 }
@@ -138,6 +134,8 @@ void Preferences::Reload()
 {
     _values.clear();
     _dirty = false;
+    _unreadable.clear();
+    _refusalReported = false;
     Load();
 }
 
@@ -158,28 +156,30 @@ void Preferences::SetAside(const std::string& reason)
 
 void Preferences::Load()
 {
-    std::error_code error;
-    if (!std::filesystem::exists(_file, error)) {
+    WholeFileRead read = ReadWholeFile(_file, kMaxFileBytes);
+    if (read.outcome == WholeFileRead::Outcome::Missing) {
         return;
     }
-    std::ifstream in(_file, std::ios::binary);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    nlohmann::json json = nlohmann::json::parse(buffer.str(), nullptr, false);
+    if (read.outcome == WholeFileRead::Outcome::Refused) {
+        // Not damaged, only out of reach: what it holds may be the player's progress, so it stays untouched.
+        _unreadable = read.error;
+        Console::LogError("preferences file " + _file.string() + " cannot be read (" + read.error +
+                          "); it is left as it is, and the game plays with default settings and saves none");
+        return;
+    }
+    nlohmann::json json = nlohmann::json::parse(read.bytes, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
         SetAside(json.is_discarded() ? "not valid JSON" : "not a JSON object");
         return;
     }
     for (const auto& [key, value] : json.items()) {
-        // Unsigned numbers are compared as such: read as long long, 2^64 - 1 would pass as -1.
-        constexpr int kMin = std::numeric_limits<int>::min();
-        constexpr int kMax = std::numeric_limits<int>::max();
-        bool isInt = value.is_number_unsigned()
-                         ? value.get<unsigned long long>() <= static_cast<unsigned long long>(kMax)
-                         : value.is_number_integer() && value.get<long long>() >= kMin &&
-                               value.get<long long>() <= kMax;
-        if (isInt) {
-            _values[key] = value.get<int>();
+        if (value.is_number_integer()) {
+            if (std::optional<int> number = AsInt(value)) {
+                _values[key] = *number;
+            } else {
+                Console::LogWarning("preferences file " + _file.string() + ": value of \"" + key + "\" (" +
+                                    value.dump() + ") does not fit a 32-bit integer and is ignored");
+            }
         } else if (value.is_string()) {
             _values[key] = value.get<std::string>();
         } else {

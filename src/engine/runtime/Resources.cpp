@@ -8,6 +8,7 @@
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 namespace Engine {
@@ -158,12 +159,53 @@ std::shared_ptr<AsyncOperation> Resources::LoadTextAsync(std::string_view name,
 {
     auto operation = std::make_shared<AsyncOperation>();
     auto text = LoadText(name);
-    _pending.push_back([operation, text = std::move(text), done = std::move(done)]() {
-        if (done) {
-            done(text);
-        }
-        operation->Complete();
-    });
+    _pending.push_back({"text \"" + std::string(name) + "\"", operation,
+                        [text = std::move(text), done = std::move(done)]() {
+                            if (done) {
+                                done(text);
+                            }
+                        }});
+    return operation;
+}
+
+PictureLoad Resources::LoadPicture(std::string_view name)
+{
+    const std::string key(name);
+    if (auto decoder = _pictureDecoder.lock()) {
+        PictureLoad load = decoder->Decode(key);
+        load.name = key;
+        return load;
+    }
+    PictureLoad load;
+    load.name = key;
+    if (Find(name, ResourceKind::Picture)) {
+        load.status = PictureLoad::Status::Loaded;
+    } else {
+        Console::LogWarning("picture \"" + key + "\" not found");
+    }
+    return load;
+}
+
+std::shared_ptr<AsyncOperation> Resources::LoadPictureAsync(std::string_view name, Ref<Object> target,
+                                                            std::function<void(const PictureLoad&)> done)
+{
+    if (target == Ref<Object>()) {
+        throw std::invalid_argument("the picture \"" + std::string(name) +
+                                    "\" cannot be loaded for a target that was never set");
+    }
+    auto operation = std::make_shared<AsyncOperation>();
+    _pending.push_back({"picture \"" + std::string(name) + "\"", operation,
+                        [this, name = std::string(name), target = std::move(target), done = std::move(done)]() {
+                            // A destroyed target's picture is not even read: it would only be thrown away.
+                            auto alive = target.Weak().lock();
+                            if (!alive || alive->IsDestroyRequested()) {
+                                return;
+                            }
+                            PictureLoad load = LoadPicture(name);
+                            if (done) {
+                                done(load);
+                            }
+                        }});
     return operation;
 }
 
@@ -171,8 +213,18 @@ void Resources::PumpCompletions()
 {
     auto pending = std::move(_pending);
     _pending.clear();
-    for (auto& completion : pending) {
-        completion();
+    for (auto& entry : pending) {
+        auto guarded = [&entry](const std::function<void()>& call) {
+            try {
+                call();
+            } catch (const std::exception& error) {
+                Console::LogException("the completion of loading " + entry.what + " raised: " + error.what());
+            } catch (...) {
+                Console::LogException("the completion of loading " + entry.what + " raised an unknown error");
+            }
+        };
+        guarded(entry.complete);
+        guarded([&entry] { entry.operation->Complete(); });
     }
 }
 

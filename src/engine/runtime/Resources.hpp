@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/runtime/AsyncOperation.hpp"
+#include "engine/runtime/Object.hpp"
+#include "engine/runtime/PictureDecoder.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -21,7 +23,8 @@ enum class ResourceKind { Text, Template, Picture, Audio };
 /// its extension ("config/LevelsConfigs"); a name may also be given by its trailing part ("LevelsConfigs",
 /// "Localization/English"), with folder names compared without regard to case and the file name exactly.
 /// Kinds by extension: texts .json and .txt; object templates .template.json; pictures .svg and .png;
-/// audio clips .wav and .ogg. A missing resource gives an empty result, never an error.
+/// audio clips .wav and .ogg. A missing resource gives an empty result, never an error (a missing picture
+/// is a console warning too, as it is when drawn).
 class Resources {
 public:
     explicit Resources(std::vector<std::filesystem::path> roots = {});
@@ -39,7 +42,20 @@ public:
     /// Loads a text and reports it at the start of the next frame (the operation completes there too).
     std::shared_ptr<AsyncOperation> LoadTextAsync(std::string_view name,
                                                   std::function<void(const std::optional<std::string>&)> done);
-    /// Runs the completions of asynchronous loads; called by the frame loop at the start of each frame.
+    /// The decoder that reads pictures (the renderer's picture cache), held weakly: once it is gone,
+    /// pictures are only looked up.
+    void SetPictureDecoder(std::weak_ptr<PictureDecoder> decoder) { _pictureDecoder = std::move(decoder); }
+    /// Reads a picture now, through the decoder when there is one.
+    PictureLoad LoadPicture(std::string_view name);
+    /// Reads a picture at the start of the next frame and reports it to `done` there, a missing or unreadable
+    /// one too, but only while `target` (a component or object) lives: once its destroy has been requested the
+    /// picture is not read and `done` is not called. The operation completes either way. A target that was
+    /// never set raises std::invalid_argument.
+    std::shared_ptr<AsyncOperation> LoadPictureAsync(std::string_view name, Ref<Object> target,
+                                                     std::function<void(const PictureLoad&)> done);
+    /// Runs the completions of asynchronous loads, in the order they were asked for; called by the frame loop
+    /// at the start of each frame. Loads asked for meanwhile wait for the next call. A completion that raises
+    /// is reported on the console and the others still run.
     void PumpCompletions();
 
     /// Resource names of one kind, sorted.
@@ -51,12 +67,18 @@ private:
         ResourceKind kind;
         std::filesystem::path path;
     };
+    struct Pending {
+        std::string what;  // for the console, should the completion raise
+        std::shared_ptr<AsyncOperation> operation;
+        std::function<void()> complete;
+    };
     void Index(const std::filesystem::path& root);
 
     std::vector<std::filesystem::path> _roots;
     std::vector<Entry> _entries;
     std::map<std::string, std::shared_ptr<const ObjectTemplate>, std::less<>> _templates;
-    std::vector<std::function<void()>> _pending;
+    std::weak_ptr<PictureDecoder> _pictureDecoder;
+    std::vector<Pending> _pending;
 };
 
 } // namespace Engine

@@ -3,7 +3,7 @@
 #include "engine/runtime/Console.hpp"
 #include "engine/runtime/ObjectTemplate.hpp"
 #include "engine/runtime/SceneController.hpp"
-#include "engine/runtime/TemplateFields.hpp"
+#include "engine/runtime/TemplateInstantiator.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -13,18 +13,6 @@ namespace Engine {
 namespace {
 
 Runtime* g_current = nullptr;
-
-template <class Call>
-void Guarded(const char* what, const Component& component, Call&& call)
-{
-    try {
-        call();
-    } catch (const std::exception& error) {
-        Console::LogException(std::string(what) + " of " + component.Name() + " raised: " + error.what());
-    } catch (...) {
-        Console::LogException(std::string(what) + " of " + component.Name() + " raised an unknown error");
-    }
-}
 
 void CollectControllers(GameObject& object, std::vector<SceneController*>& out)
 {
@@ -61,10 +49,7 @@ Runtime::~Runtime()
     _routines.Update(0, 0);
     auto roots = _sceneRoots;
     roots.insert(roots.end(), _persistentRoots.begin(), _persistentRoots.end());
-    for (const auto& root : roots) {
-        RequestDestroy(*root);
-    }
-    ProcessDestroys();
+    DestroyRoots(std::move(roots));
     if (!_settings.dataDir.empty()) {
         _prefs.Save();  // in case an OnDestroy changed a value
     }
@@ -162,69 +147,11 @@ ObjectRef Runtime::FindObject(const std::string& name) const
     return found;
 }
 
-void Runtime::RegisterComponent(Component& component)
-{
-    component._registryIndex = _components.size();
-    _components.push_back(&component);
-    if (component._gameObject->ActiveInHierarchy()) {
-        ActivateComponent(component);
-    }
-}
-
-void Runtime::ActivateComponent(Component& component)
-{
-    if (_buildDepth > 0) {
-        _activationQueue.push_back(std::static_pointer_cast<Component>(component.shared_from_this()));
-        return;
-    }
-    if (component.IsDestroyRequested() || !component._gameObject->ActiveInHierarchy()) {
-        return;
-    }
-    if (!component._awoken) {
-        component._awoken = true;
-        Guarded("Awake", component, [&] { component.Awake(); });
-    }
-    if (component._enabled && !component._enabledCalled && !component.IsDestroyRequested() &&
-        component._gameObject->ActiveInHierarchy()) {
-        component._enabledCalled = true;
-        Guarded("OnEnable", component, [&] { component.OnEnable(); });
-        if (!component._started && !component._pendingStart) {
-            component._pendingStart = true;
-            _startQueue.push_back(std::static_pointer_cast<Component>(component.shared_from_this()));
-        }
-    }
-}
-
-void Runtime::DeactivateComponent(Component& component)
-{
-    if (component._enabledCalled) {
-        component._enabledCalled = false;
-        Guarded("OnDisable", component, [&] { component.OnDisable(); });
-    }
-}
-
-void Runtime::EndBuild()
-{
-    if (--_buildDepth > 0) {
-        return;
-    }
-    while (!_activationQueue.empty()) {
-        auto queue = std::move(_activationQueue);
-        _activationQueue.clear();
-        for (const auto& weak : queue) {
-            if (auto component = weak.lock()) {
-                ActivateComponent(*component);
-            }
-        }
-    }
-}
-
 void Runtime::MarkDestroyRequested(GameObject& object)
 {
     object._destroyRequested = true;
     for (const auto& component : object._components) {
-        component->_destroyRequested = true;
-        _routines.StopAllOwnedBy(component.get());
+        _lifecycle.RequestDestroy(*component);
     }
     for (const auto& child : object._children) {
         MarkDestroyRequested(*child);
@@ -242,67 +169,39 @@ void Runtime::RequestDestroy(GameObject& object)
 
 void Runtime::Destroy(GameObject& object) { RequestDestroy(object); }
 
-void Runtime::Destroy(Component& component)
-{
-    if (component.IsDestroyRequested()) {
-        return;
-    }
-    component._destroyRequested = true;
-    _routines.StopAllOwnedBy(&component);
-    _componentDestroyQueue.push_back(std::static_pointer_cast<Component>(component.shared_from_this()));
-}
+void Runtime::Destroy(Component& component) { _lifecycle.QueueDestroy(component); }
 
 void Runtime::FinalizeDestroy(GameObject& object)
 {
+    // Parents' components get their teardown calls before their children's and are retired only after them,
+    // so a child's teardown may still reach its parent's components.
     for (const auto& component : object._components) {
-        if (component->_enabledCalled) {
-            component->_enabledCalled = false;
-            Guarded("OnDisable", *component, [&] { component->OnDisable(); });
-        }
-        if (component->_awoken) {
-            Guarded("OnDestroy", *component, [&] { component->OnDestroy(); });
-        }
+        _lifecycle.TearDown(*component);
     }
     auto children = object._children;
     for (const auto& child : children) {
         FinalizeDestroy(*child);
     }
     for (const auto& component : object._components) {
-        component->_destroyed = true;
-        if (component->_registryIndex < _components.size() &&
-            _components[component->_registryIndex] == component.get()) {
-            _components[component->_registryIndex] = nullptr;
-        }
+        _lifecycle.Retire(*component);
     }
     object._destroyed = true;
+}
+
+void Runtime::DestroyRoots(std::vector<std::shared_ptr<GameObject>> roots)
+{
+    for (const auto& root : roots) {
+        RequestDestroy(*root);
+    }
+    ProcessDestroys();
 }
 
 void Runtime::ProcessDestroys()
 {
     bool any = false;
-    while (!_destroyQueue.empty() || !_componentDestroyQueue.empty()) {
+    while (!_destroyQueue.empty() || _lifecycle.HasQueuedDestroys()) {
         any = true;
-        auto components = std::move(_componentDestroyQueue);
-        _componentDestroyQueue.clear();
-        for (const auto& component : components) {
-            if (component->_destroyed) {
-                continue;
-            }
-            if (component->_enabledCalled) {
-                component->_enabledCalled = false;
-                Guarded("OnDisable", *component, [&] { component->OnDisable(); });
-            }
-            if (component->_awoken) {
-                Guarded("OnDestroy", *component, [&] { component->OnDestroy(); });
-            }
-            component->_destroyed = true;
-            if (component->_registryIndex < _components.size() &&
-                _components[component->_registryIndex] == component.get()) {
-                _components[component->_registryIndex] = nullptr;
-            }
-            auto& list = component->_gameObject->_components;
-            list.erase(std::remove(list.begin(), list.end(), component), list.end());
-        }
+        _lifecycle.DestroyQueued();
         auto objects = std::move(_destroyQueue);
         _destroyQueue.clear();
         for (const auto& object : objects) {
@@ -316,10 +215,7 @@ void Runtime::ProcessDestroys()
         }
     }
     if (any) {
-        std::erase(_components, nullptr);
-        for (std::size_t i = 0; i < _components.size(); ++i) {
-            _components[i]->_registryIndex = i;
-        }
+        _lifecycle.Compact();
     }
 }
 
@@ -345,13 +241,9 @@ void Runtime::LoadPendingScene()
     std::string name = std::move(*_pendingScene);
     _pendingScene.reset();
     _loadingScene = true;
-    auto previous = _sceneRoots;
-    for (const auto& root : previous) {
-        RequestDestroy(*root);
-    }
-    ProcessDestroys();
+    DestroyRoots(_sceneRoots);
     _activeScene = name;
-    BeginBuild();
+    _lifecycle.BeginBuild();
     try {
         _scenes[name](*this);
     } catch (const std::exception& error) {
@@ -363,9 +255,9 @@ void Runtime::LoadPendingScene()
         CollectControllers(*root, controllers);
     }
     for (SceneController* controller : controllers) {
-        Guarded("OnCreated", *controller, [&] { controller->OnCreated(); });
+        ComponentLifecycle::Guarded("OnCreated", *controller, [&] { controller->OnCreated(); });
     }
-    EndBuild();
+    _lifecycle.EndBuild();
     _loadingScene = false;
 }
 
@@ -381,73 +273,7 @@ ObjectRef Runtime::Instantiate(std::string_view templateName, GameObject* parent
 
 ObjectRef Runtime::Instantiate(const ObjectTemplate& objectTemplate, GameObject* parent)
 {
-    BeginBuild();
-    std::vector<std::function<void()>> deserialize;
-    ObjectRef root = BuildNode(objectTemplate.Root(), objectTemplate.Name(), parent, nullptr, 0, deserialize);
-    for (auto& step : deserialize) {
-        step();
-    }
-    EndBuild();
-    return root;
-}
-
-ObjectRef Runtime::BuildNode(const TemplateNode& node, const std::string& templateName, GameObject* parent,
-                             GameObject* templateRoot, int depth, std::vector<std::function<void()>>& deserialize)
-{
-    constexpr int kMaxTemplateDepth = 16;
-    ObjectRef object;
-    if (!node.templateName.empty()) {
-        auto inner = depth < kMaxTemplateDepth ? _resources.LoadTemplate(node.templateName) : nullptr;
-        if (inner) {
-            // Templates are cached by the resources, so the field texts the steps refer to stay alive.
-            object = BuildNode(inner->Root(), inner->Name(), parent, nullptr, depth + 1, deserialize);
-            if (node.hasName) {
-                object->SetName(node.name);
-            }
-        } else if (depth >= kMaxTemplateDepth) {
-            Console::LogError("template " + templateName + ": templates nest too deeply (does a template use itself?)");
-        } else {
-            Console::LogError("template " + templateName + ": the template \"" + node.templateName + "\" it uses is missing");
-        }
-    }
-    bool fromInner = static_cast<bool>(object);
-    if (!object) {
-        object = CreateObject(node.name.empty() ? node.templateName : node.name, parent);
-    }
-    GameObject& created = *object;
-    if (templateRoot == nullptr) {
-        templateRoot = &created;
-    }
-    if (!fromInner || node.hasTransform) {
-        created.GetTransform().SetLocalPosition(node.position);
-        created.GetTransform().SetLocalRotationZ(node.rotation);
-        created.GetTransform().SetLocalScale(node.scale);
-    }
-    if (!node.active) {
-        created.SetActive(false);
-    }
-    for (const auto& component : node.components) {
-        Component* added = _registry.Create(component.type, created);
-        if (added == nullptr) {
-            Console::LogError("template " + templateName + ": component type \"" + component.type + "\" is not registered");
-            continue;
-        }
-        std::weak_ptr<Component> weak = std::static_pointer_cast<Component>(added->shared_from_this());
-        ObjectRef rootRef = templateRoot->Self();
-        deserialize.push_back([weak, rootRef, fields = &component.fields, type = component.type, templateName]() {
-            auto target = weak.lock();
-            GameObject* root = rootRef.Get();
-            if (!target || root == nullptr) {
-                return;
-            }
-            TemplateFields reader(*fields, *root, templateName, type);
-            Guarded("Deserialize", *target, [&] { target->Deserialize(reader); });
-        });
-    }
-    for (const auto& child : node.children) {
-        BuildNode(child, templateName, &created, templateRoot, depth, deserialize);
-    }
-    return object;
+    return TemplateInstantiator(*this, _lifecycle).Instantiate(objectTemplate, parent);
 }
 
 void Runtime::Step(double deltaSeconds, double realDeltaSeconds)
@@ -471,38 +297,12 @@ void Runtime::Step(double deltaSeconds, double realDeltaSeconds)
     }
     _resources.PumpCompletions();
 
-    auto starting = std::move(_startQueue);
-    _startQueue.clear();
-    for (const auto& weak : starting) {
-        auto component = weak.lock();
-        if (!component) {
-            continue;
-        }
-        component->_pendingStart = false;
-        if (component->_started || component->IsDestroyRequested() || !component->IsActiveAndEnabled()) {
-            continue;
-        }
-        component->_started = true;
-        Guarded("Start", *component, [&] { component->Start(); });
-    }
-
+    _lifecycle.RunStarts();
     const float delta = _time.deltaTime;
-    for (std::size_t i = 0, count = _components.size(); i < count; ++i) {
-        Component* component = _components[i];
-        if (component != nullptr && component->_started && !component->_destroyRequested &&
-            component->IsActiveAndEnabled()) {
-            Guarded("Update", *component, [&] { component->Update(delta); });
-        }
-    }
+    _lifecycle.RunUpdates(delta);
     _tweens.Update(scaled, realDeltaSeconds);
     _routines.Update(scaled, realDeltaSeconds);
-    for (std::size_t i = 0, count = _components.size(); i < count; ++i) {
-        Component* component = _components[i];
-        if (component != nullptr && component->_started && !component->_destroyRequested &&
-            component->IsActiveAndEnabled()) {
-            Guarded("LateUpdate", *component, [&] { component->LateUpdate(delta); });
-        }
-    }
+    _lifecycle.RunLateUpdates(delta);
     for (std::size_t i = 0; i < _systems.size(); ++i) {
         try {
             _systems[i]->Render(*this);
@@ -533,24 +333,18 @@ std::shared_ptr<Coroutine> Runtime::StartRoutine(Routine routine)
 void Runtime::SetFocus(bool hasFocus)
 {
     _hasFocus = hasFocus;
-    auto components = _components;
-    for (Component* component : components) {
-        if (component != nullptr && !component->_destroyRequested && component->IsActiveAndEnabled()) {
-            Guarded("OnApplicationFocus", *component, [&] { component->OnApplicationFocus(hasFocus); });
-        }
-    }
+    _lifecycle.ForEachActive([&](Component& component) {
+        ComponentLifecycle::Guarded("OnApplicationFocus", component, [&] { component.OnApplicationFocus(hasFocus); });
+    });
     FocusChanged.Raise(hasFocus);
 }
 
 void Runtime::SetPaused(bool paused)
 {
     _paused = paused;
-    auto components = _components;
-    for (Component* component : components) {
-        if (component != nullptr && !component->_destroyRequested && component->IsActiveAndEnabled()) {
-            Guarded("OnApplicationPause", *component, [&] { component->OnApplicationPause(paused); });
-        }
-    }
+    _lifecycle.ForEachActive([&](Component& component) {
+        ComponentLifecycle::Guarded("OnApplicationPause", component, [&] { component.OnApplicationPause(paused); });
+    });
     PauseChanged.Raise(paused);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/runtime/ComponentLifecycle.hpp"
 #include "engine/runtime/ComponentRegistry.hpp"
 #include "engine/runtime/Device.hpp"
 #include "engine/runtime/Event.hpp"
@@ -24,7 +25,6 @@
 namespace Engine {
 
 class ObjectTemplate;
-struct TemplateNode;
 
 struct RuntimeSettings {
     std::vector<std::filesystem::path> assetRoots;
@@ -149,19 +149,14 @@ private:
     friend class GameObject;
     friend class Component;
 
+    ComponentLifecycle& Lifecycle() { return _lifecycle; }
     void VisitObjects(const std::function<bool(GameObject&)>& visit) const;
-    void RegisterComponent(Component& component);
-    void ActivateComponent(Component& component);
-    void DeactivateComponent(Component& component);
     void RequestDestroy(GameObject& object);
     void MarkDestroyRequested(GameObject& object);
     void ProcessDestroys();
     void FinalizeDestroy(GameObject& object);
+    void DestroyRoots(std::vector<std::shared_ptr<GameObject>> roots);  // a copy: destroys change the lists
     void LoadPendingScene();
-    void BeginBuild() { ++_buildDepth; }
-    void EndBuild();
-    ObjectRef BuildNode(const TemplateNode& node, const std::string& templateName, GameObject* parent,
-                        GameObject* templateRoot, int depth, std::vector<std::function<void()>>& deserialize);
     std::vector<std::shared_ptr<GameObject>>& RootsOf(const GameObject& object);
 
     RuntimeSettings _settings;
@@ -181,6 +176,7 @@ private:
     ComponentRegistry _registry;
     RoutineScheduler _routines;
     TweenManager _tweens;
+    ComponentLifecycle _lifecycle{_routines};
     std::vector<std::shared_ptr<RuntimeSystem>> _systems;
 
     std::map<std::string, SceneBuilder> _scenes;
@@ -190,12 +186,7 @@ private:
 
     std::vector<std::shared_ptr<GameObject>> _sceneRoots;
     std::vector<std::shared_ptr<GameObject>> _persistentRoots;
-    std::vector<Component*> _components;  // creation order; nulled when destroyed, compacted after destroys
-    std::vector<std::weak_ptr<Component>> _startQueue;
-    std::vector<std::weak_ptr<Component>> _activationQueue;  // deferred Awake / OnEnable while building
     std::vector<std::shared_ptr<GameObject>> _destroyQueue;
-    std::vector<std::shared_ptr<Component>> _componentDestroyQueue;
-    int _buildDepth = 0;
 };
 
 } // namespace Engine

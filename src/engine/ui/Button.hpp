@@ -26,6 +26,8 @@ public:
     void OnDisable() override;
 
     HandlerId AddListener(std::function<void()> listener) { return _onClick.Add(std::move(listener)); }
+    /// Adds a click listener; destroying the returned handle removes it (as RemoveAllListeners does).
+    Subscription OnClick(std::function<void()> listener) { return _onClick.Subscribe(std::move(listener)); }
     bool RemoveListener(HandlerId id) { return _onClick.Remove(id); }
     void RemoveAllListeners() { _onClick.Clear(); }
     std::size_t ListenerCount() const { return _onClick.Count(); }

@@ -86,19 +86,40 @@ void InputSystem::InjectDrag(ScreenPoint from, ScreenPoint to, int steps, int po
     InjectPointerUp(to, pointerId);
 }
 
+void InputSystem::InjectKeyDown(std::string name) { _keyQueue.push_back(std::move(name)); }
+
 GameObject* InputSystem::ObjectUnder(Runtime& runtime, ScreenPoint point) const { return HitObject(runtime, point); }
 
 void InputSystem::BeginFrame(Runtime& runtime)
 {
     std::vector<PointerSample> samples;
     samples.swap(_queue);
+    std::vector<std::string> keys;
+    keys.swap(_keyQueue);
     if (auto* window = runtime.GetSystem<Render::Window>()) {
         for (const PointerSample& sample : window->TakePointerSamples()) {
             samples.push_back(sample);
         }
+        for (std::string& key : window->TakeKeyPresses()) {
+            keys.push_back(std::move(key));
+        }
     }
     for (const PointerSample& sample : samples) {
         Handle(runtime, sample);
+    }
+    for (const std::string& key : keys) {
+        RaiseKeyDown(key);
+    }
+}
+
+void InputSystem::RaiseKeyDown(const std::string& name)
+{
+    try {
+        KeyDown.Raise(name);
+    } catch (const std::exception& error) {
+        Console::LogException("a key handler raised on " + name + ": " + error.what());
+    } catch (...) {
+        Console::LogException("a key handler raised an unknown error on " + name);
     }
 }
 
@@ -130,12 +151,22 @@ InputSystem::Target InputSystem::Resolve(Runtime& runtime, GameObject* hit, Poin
         return {};
     }
     for (GameObject* object = hit; object != nullptr; object = object->Parent()) {
+        Target target;
         for (const auto& component : object->Components()) {
             auto* handler = dynamic_cast<PointerHandler*>(component.get());
-            if (handler != nullptr && component->Enabled() && !component->IsDestroyRequested() &&
-                handler->AcceptsPointer(kind)) {
-                return {component->weak_from_this(), handler};
+            if (handler == nullptr || !component->Enabled() || component->IsDestroyRequested() ||
+                !handler->AcceptsPointer(kind)) {
+                continue;
             }
+            if (target.handler == nullptr) {
+                target.owner = component->weak_from_this();
+                target.handler = handler;
+            } else {
+                target.alongside.emplace_back(component->weak_from_this(), handler);
+            }
+        }
+        if (target.handler != nullptr) {
+            return target;
         }
     }
     return {};
@@ -146,12 +177,21 @@ void InputSystem::Send(const Target& target, PointerEventKind kind, const Pointe
     if (!target.Valid()) {
         return;
     }
-    try {
-        target.handler->OnPointer(kind, data);
-    } catch (const std::exception& error) {
-        Console::LogException(std::string("a pointer handler raised: ") + error.what());
-    } catch (...) {
-        Console::LogException("a pointer handler raised an unknown error");
+    auto deliver = [&](PointerHandler* handler) {
+        try {
+            handler->OnPointer(kind, data);
+        } catch (const std::exception& error) {
+            Console::LogException(std::string("a pointer handler raised: ") + error.what());
+        } catch (...) {
+            Console::LogException("a pointer handler raised an unknown error");
+        }
+    };
+    deliver(target.handler);
+    for (const auto& [owner, handler] : target.alongside) {
+        auto object = owner.lock();
+        if (object && !object->IsDestroyRequested()) {
+            deliver(handler);
+        }
     }
 }
 

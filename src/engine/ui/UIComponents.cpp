@@ -5,6 +5,7 @@
 #include "engine/ui/CanvasScaler.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/InputBlocker.hpp"
+#include "engine/ui/KeyShortcuts.hpp"
 #include "engine/ui/Label.hpp"
 #include "engine/ui/PointerSurface.hpp"
 #include "engine/ui/ProgressBar.hpp"
@@ -31,6 +32,7 @@ void RegisterComponents(ComponentRegistry& registry)
     registry.Register<Button>("Button");
     registry.Register<ProgressBar>("ProgressBar");
     registry.Register<InputBlocker>("InputBlocker");
+    registry.Register<KeyShortcuts>("KeyShortcuts");
     registry.Register<ScrollList>("ScrollList");
     registry.Register<VerticalLayout>("VerticalLayout");
     registry.Register<PointerSurface>("PointerSurface");

@@ -83,7 +83,8 @@ Transfer::~Transfer()
     curl_slist_free_all(headers);
 }
 
-SystemState::SystemState(WebRequestSystemSettings systemSettings) : settings(systemSettings)
+SystemState::SystemState(WebRequestSystemSettings systemSettings)
+    : settings(systemSettings), trust(settings.CaCertificatesPath)
 {
     InitCurlOnce();
     multi = curl_multi_init();
@@ -101,7 +102,17 @@ SystemState::~SystemState()
 void SystemState::Start(const std::shared_ptr<WebRequest>& request)
 {
     request->Configure(settings, handles);
+    if (!trust.IsReady()) {
+        waiting.push_back(request);
+        return;
+    }
+    AddToTransfers(request);
+}
+
+void SystemState::AddToTransfers(const std::shared_ptr<WebRequest>& request)
+{
     CURL* easy = request->_transfer->easy;
+    trust.Apply(easy);
     const CURLMcode added = curl_multi_add_handle(multi, easy);
     if (added != CURLM_OK) {
         request->Finish(WebRequestResult::ConnectionError, 0, curl_multi_strerror(added));
@@ -111,9 +122,27 @@ void SystemState::Start(const std::shared_ptr<WebRequest>& request)
     inFlight.emplace(easy, request);
 }
 
+void SystemState::StartWaiting()
+{
+    if (waiting.empty() || !trust.IsReady()) {
+        return;
+    }
+    auto ready = std::move(waiting);
+    waiting.clear();
+    for (const auto& request : ready) {
+        AddToTransfers(request);
+    }
+}
+
 void SystemState::Cancel(WebRequest& request)
 {
     if (!request._transfer) {
+        return;
+    }
+    const auto held = std::find_if(waiting.begin(), waiting.end(), [&](const auto& w) { return w.get() == &request; });
+    if (held != waiting.end()) {
+        finished.push_back(std::move(*held));
+        waiting.erase(held);
         return;
     }
     CURL* easy = request._transfer->easy;
@@ -128,10 +157,14 @@ void SystemState::Cancel(WebRequest& request)
 
 void SystemState::PerformAndCollect()
 {
+    StartWaiting();
     int running = 0;
     const CURLMcode performed = curl_multi_perform(multi, &running);
     if (performed != CURLM_OK) {
-        throw std::runtime_error(std::string("Web request transfer failed: ") + curl_multi_strerror(performed));
+        // The transfer set cannot go on, but the facility must: what was in flight fails (once, with the
+        // reason) and later requests start afresh.
+        FailAll(std::string("Web request transfer failed: ") + curl_multi_strerror(performed));
+        return;
     }
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
@@ -145,12 +178,42 @@ void SystemState::PerformAndCollect()
         if (it == inFlight.end()) {
             continue;
         }
+        curl_multi_remove_handle(multi, easy);
+        bool goesOn = false;
+        try {
+            goesOn = it->second->Complete(static_cast<int>(code));
+        } catch (const std::exception& error) {
+            it->second->Finish(WebRequestResult::ConnectionError, 0,
+                               std::string("Web request could not go on: ") + error.what());
+        }
+        if (goesOn) {
+            // A redirect that may be followed: the same transfer goes on to its next hop.
+            const CURLMcode added = curl_multi_add_handle(multi, easy);
+            if (added == CURLM_OK) {
+                continue;
+            }
+            it->second->Finish(WebRequestResult::ConnectionError, 0, curl_multi_strerror(added));
+        }
         std::shared_ptr<WebRequest> request = std::move(it->second);
         inFlight.erase(it);
-        curl_multi_remove_handle(multi, easy);
-        request->Finish(static_cast<int>(code));
         finished.push_back(std::move(request));
     }
+}
+
+void SystemState::FailAll(const std::string& reason)
+{
+    auto failed = std::move(inFlight);
+    inFlight.clear();
+    for (auto& [easy, request] : failed) {
+        curl_multi_remove_handle(multi, easy);
+        request->Finish(WebRequestResult::ConnectionError, 0, reason);
+        finished.push_back(std::move(request));
+    }
+}
+
+std::size_t SystemState::Outstanding() const
+{
+    return inFlight.size() + waiting.size();
 }
 
 void SystemState::CompleteFinished()
@@ -168,6 +231,11 @@ void SystemState::DropAll(const char* reason)
     inFlight.clear();
     for (auto& [easy, request] : dropped) {
         curl_multi_remove_handle(multi, easy);
+        request->Finish(WebRequestResult::ConnectionError, 0, reason);
+    }
+    auto held = std::move(waiting);
+    waiting.clear();
+    for (auto& request : held) {
         request->Finish(WebRequestResult::ConnectionError, 0, reason);
     }
     finished.clear();
@@ -241,7 +309,12 @@ void WebRequestSystem::Poll()
 
 void WebRequestSystem::WaitForActivity(std::chrono::milliseconds maxWait)
 {
-    if (_state->inFlight.empty() || !_state->finished.empty() || maxWait.count() <= 0) {
+    if (_state->Outstanding() == 0 || !_state->finished.empty() || maxWait.count() <= 0) {
+        return;
+    }
+    if (!_state->waiting.empty()) {
+        // Waiting requests start in the next Poll, once the certificates are read.
+        _state->trust.WaitReady(maxWait);
         return;
     }
     curl_multi_poll(_state->multi, nullptr, 0, static_cast<int>(std::min<std::int64_t>(maxWait.count(), 60'000)),
@@ -256,7 +329,7 @@ void WebRequestSystem::Shutdown(std::chrono::milliseconds grace)
     grace = std::clamp(grace, std::chrono::milliseconds(0), MaxShutdownGrace);
     const auto deadline = std::chrono::steady_clock::now() + grace;
     // The exit path must always finish, so a handler that throws here is reported and the others still run.
-    while (!_state->inFlight.empty() || !_state->finished.empty()) {
+    while (_state->Outstanding() > 0 || !_state->finished.empty()) {
         try {
             FlagScope scope(_state->polling);
             _state->PerformAndCollect();
@@ -282,7 +355,7 @@ bool WebRequestSystem::IsShutDown() const
 
 std::size_t WebRequestSystem::InFlightCount() const
 {
-    return _state->inFlight.size();
+    return _state->Outstanding();
 }
 
 NetworkReachability WebRequestSystem::InternetReachability() const

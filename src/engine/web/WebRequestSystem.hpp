@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,15 +22,20 @@ struct WebRequestSystemSettings {
     /// Bounds for requests whose own timeout is 0; a request's own timeout also caps the connect phase.
     int DefaultConnectTimeoutSeconds = 10;
     int DefaultTotalTimeoutSeconds = 120;
+    /// Redirects are followed only where DecideRedirect allows, and never more than this many in a row.
     long MaxRedirects = 10;
     /// A PEM file of trust anchors used instead of the system's. Certificates and host names are always
     /// verified; this only changes whom the facility trusts.
     std::string CaCertificatesPath;
+    /// The body limit of requests that set none of their own (WebRequest::MaxResponseBytes).
+    std::uint64_t DefaultMaxResponseBytes = 16 * 1024 * 1024;
 };
 
 /// The engine's web request facility: every transfer of the process shares one set of reusable connections
 /// and advances only when Poll runs. The game owns one instance, added to its runtime as a system: each
 /// frame begins with a Poll and the runtime's shutdown runs Shutdown. Tests make their own instances.
+/// The trusted certificates are read once, on a thread of their own, as the facility is made; a request sent
+/// before they are read starts in the first Poll after.
 class WebRequestSystem : public RuntimeSystem {
 public:
     /// Shutdown never waits longer than this, whatever the caller asks.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/web/TrustStore.hpp"
 #include "engine/web/WebRequestSystem.hpp"
 
 #include <curl/curl.h>
@@ -7,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 namespace Engine::Web::Detail {
@@ -40,17 +42,28 @@ struct SystemState {
     SystemState(const SystemState&) = delete;
     SystemState& operator=(const SystemState&) = delete;
 
+    /// Configures the request and hands it to curl, or, until the trusted certificates are read, keeps it
+    /// waiting for the next Poll that finds them read.
     void Start(const std::shared_ptr<WebRequest>& request);
+    void AddToTransfers(const std::shared_ptr<WebRequest>& request);
+    void StartWaiting();
     /// Takes an in-flight request off the transfer set and queues its completion.
     void Cancel(WebRequest& request);
+    /// Advances the transfers; finished requests (and, when curl itself fails, every one in flight) move
+    /// to `finished`. Never throws for a transfer's sake.
     void PerformAndCollect();
+    void FailAll(const std::string& reason);
+    /// Requests sent and not finished: handed to curl or waiting for the certificates.
+    std::size_t Outstanding() const;
     void CompleteFinished();
     void DropAll(const char* reason);
 
     WebRequestSystemSettings settings;
+    TrustStore trust;
     std::shared_ptr<EasyHandlePool> handles = std::make_shared<EasyHandlePool>();
     CURLM* multi = nullptr;
     std::unordered_map<CURL*, std::shared_ptr<WebRequest>> inFlight;
+    std::vector<std::shared_ptr<WebRequest>> waiting;
     std::deque<std::shared_ptr<WebRequest>> finished;
     std::optional<NetworkReachability> reachabilityOverride;
     bool polling = false;

@@ -12,6 +12,8 @@ class RemoteConfigsService;
 /// The player's persistent state: furthest level, level to play next, and the sound, music and vibration
 /// switches. Every setter writes the preference and saves the store at once, even when the value is unchanged.
 /// Switches are stored as 1 (on) or 0 (off) and read back as on only when the stored value is exactly 1.
+/// The level indexes are kept as stored, even outside the level list (Utils::NearestValidLevelIdx gives the
+/// level to use); only the setters write them.
 class GameModelService : public Engine::Component {
 public:
     /// Reads the five values from the runtime's preferences and keeps this object across scene loads. The
@@ -32,6 +34,8 @@ public:
     bool Vibro() const { return _vibro; }
     void Vibro(bool value);
 
+    /// Handlers may subscribe and unsubscribe from any thread; they run on the thread that sets Music (the
+    /// main thread).
     Engine::Event<> MusicChangedState;
 
 private:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -35,50 +36,7 @@ GridPoint NearestWallPoint(GridPoint around, int fromOffset, int toOffset,
     return best;
 }
 
-void Recalculate(LineRules::MiddlePoint& marker)
-{
-    long long sumX = 0;
-    long long sumY = 0;
-    for (GridPoint p : marker.GridPos) {
-        sumX += p.x;
-        sumY += p.y;
-    }
-    const auto count = static_cast<long long>(marker.GridPos.size());
-    marker.MiddleGridPos = {static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
-}
-
-void CheckMiddlePoints(GridPoint p, GridPoint start, GridPoint end, int startWallId, int endLineId,
-                       const LineRules::CheckObstacleHandler& checkObstacle,
-                       std::vector<LineRules::MiddlePoint>& markers)
-{
-    const bool farFromEnds = DistanceSquared(start, p) >= 9 && DistanceSquared(end, p) >= 9;
-    for (int x = p.x - 1; x <= p.x + 1; ++x) {
-        for (int y = p.y + 1; y >= p.y - 1; --y) {
-            const HasBorderResult r = checkObstacle({x, y}, false);
-            bool create = r.HasIntersection && r.LineId != startWallId && r.LineId != endLineId && farFromEnds;
-            for (LineRules::MiddlePoint& marker : markers) {
-                if (marker.LineIdx == r.LineId) {
-                    marker.GridPos.push_back(p);
-                    Recalculate(marker);
-                    create = false;
-                    break;
-                }
-                if (DistanceSquared(p, marker.MiddleGridPos) < 9) {
-                    create = false;
-                    break;
-                }
-            }
-            if (create) {
-                LineRules::MiddlePoint marker;
-                marker.GridPos.push_back(p);
-                marker.LineIdx = r.LineId;
-                Recalculate(marker);
-                markers.push_back(std::move(marker));
-                return;
-            }
-        }
-    }
-}
+void Recalculate(LineRules::MiddlePoint& marker) { marker.MiddleGridPos = LineRules::MeanGridPoint(marker.GridPos); }
 
 } // namespace
 
@@ -138,6 +96,38 @@ int LineRules::LineLength(GridPoint start, GridPoint end)
            1;
 }
 
+void LineRules::CheckMiddlePoints(GridPoint p, GridPoint start, GridPoint end, int startWallId, int endLineId,
+                                  const CheckObstacleHandler& checkObstacle, std::vector<MiddlePoint>& markers)
+{
+    const bool farFromEnds = DistanceSquared(start, p) >= 9 && DistanceSquared(end, p) >= 9;
+    for (int x = p.x - 1; x <= p.x + 1; ++x) {
+        for (int y = p.y + 1; y >= p.y - 1; --y) {
+            const HasBorderResult r = checkObstacle({x, y}, false);
+            bool create = r.HasIntersection && r.LineId != startWallId && r.LineId != endLineId && farFromEnds;
+            for (MiddlePoint& marker : markers) {
+                if (marker.LineIdx == r.LineId) {
+                    marker.GridPos.push_back(p);
+                    Recalculate(marker);
+                    create = false;
+                    break;
+                }
+                if (DistanceSquared(p, marker.MiddleGridPos) < 9) {
+                    create = false;
+                    break;
+                }
+            }
+            if (create) {
+                MiddlePoint marker;
+                marker.GridPos.push_back(p);
+                marker.LineIdx = r.LineId;
+                Recalculate(marker);
+                markers.push_back(std::move(marker));
+                return;
+            }
+        }
+    }
+}
+
 std::vector<LineRules::MiddlePoint> LineRules::FindMiddlePoints(GridPoint start, GridPoint end, int startWallId,
                                                                 int endLineId,
                                                                 const CheckObstacleHandler& checkObstacle)
@@ -150,6 +140,21 @@ std::vector<LineRules::MiddlePoint> LineRules::FindMiddlePoints(GridPoint start,
         }
     });
     return markers;
+}
+
+GridPoint LineRules::MeanGridPoint(const std::vector<GridPoint>& points)
+{
+    if (points.empty()) {
+        throw std::invalid_argument("LineRules::MeanGridPoint needs at least one point");
+    }
+    long long sumX = 0;
+    long long sumY = 0;
+    for (GridPoint p : points) {
+        sumX += p.x;
+        sumY += p.y;
+    }
+    const auto count = static_cast<long long>(points.size());
+    return {static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
 }
 
 float LineRules::MiddlePointFraction(GridPoint start, GridPoint end, GridPoint middleGridPos)
@@ -171,6 +176,7 @@ LineRules::LineUpdate LineRules::Update(GridPoint fingerGridPoint, GridPoint sta
     update.MiddlePoints =
         FindMiddlePoints(start, update.LineCut.HitWallPosition, startWallId, update.LineCut.EndLineId, checkObstacle);
     update.LineLength = LineLength(start, update.LineCut.HitWallPosition);
+    update.EndBlocked = update.LineCut.HitWall || update.LineCut.HitUnit;
     if (update.LineLength < MinLineLength) {
         update.LineCut.HitWall = false;
     }

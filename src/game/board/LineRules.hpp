@@ -59,6 +59,14 @@ public:
     /// of another marker's middle.
     static std::vector<MiddlePoint> FindMiddlePoints(GridPoint start, GridPoint end, int startWallId, int endLineId,
                                                      const CheckObstacleHandler& checkObstacle);
+    /// The search's step at one inner point p of that line: p joins the marker of each wall met in its 3 x 3
+    /// neighbourhood, or starts a new marker (and the step ends there).
+    static void CheckMiddlePoints(GridPoint p, GridPoint start, GridPoint end, int startWallId, int endLineId,
+                                  const CheckObstacleHandler& checkObstacle, std::vector<MiddlePoint>& markers);
+
+    /// The mean of a marker's points, each coordinate summed and divided by the count with integer division
+    /// (towards zero). Raises std::invalid_argument for an empty list: a marker always has a point.
+    static GridPoint MeanGridPoint(const std::vector<GridPoint>& points);
 
     /// Where along the line a marker sits: distance(start, middle) / distance(start, end), clamped to 0..1
     /// (0 for a line of one point).
@@ -67,6 +75,7 @@ public:
     struct LineUpdate {
         GridPoint GridPosition;  // the finger's point after end snapping
         Cut LineCut;             // LineCut.HitWall is already false for a line that is too short
+        bool EndBlocked = false; // a wall or unit stopped the end, short line or not: it is drawn at the cut
         int LineLength = 0;
         std::vector<MiddlePoint> MiddlePoints;
     };

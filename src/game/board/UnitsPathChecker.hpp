@@ -1,17 +1,13 @@
 #pragma once
 
-#include "engine/pathfinding/ConnectedRegions.hpp"
-#include "engine/pathfinding/JumpPointSearch.hpp"
 #include "engine/pathfinding/StaticGrid.hpp"
 #include "engine/runtime/Object.hpp"
-#include "game/board/GameConstants.hpp"
 #include "game/board/GridPoint.hpp"
 #include "game/board/HasBorderResult.hpp"
 #include "game/board/LevelsConfigs.hpp"
+#include "game/board/PathBoard.hpp"
 #include "game/board/PathCheckUnitsPair.hpp"
 
-#include <array>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -19,22 +15,23 @@ class PathGridDebug;
 class Unit;
 class UnitInBush;
 
-/// The board's walkability for one level and every zombie-human path over it, plus the wall and unit tests
-/// that line drawing uses. Walkability only ever decreases; every change recomputes all paths before
-/// returning. A zombie may step to any of its 8 neighbours that is walkable, diagonally only between two
-/// walkable cells; its own cell is never tested, the human's must be walkable.
+/// The level's path checker over its unit and bush components: the rules are PathBoard's, run on the units'
+/// configured grid points (a hidden unit stands on its bush's point); this layer names the units of each pair
+/// and keeps the debug view current.
 class UnitsPathChecker {
 public:
     using UnitList = std::vector<Engine::Ref<Unit>>;
     using UnitInBushList = std::vector<Engine::Ref<UnitInBush>>;
 
-    static constexpr float COUNT_LINE_BORDER_CELLS_IGNORED = 1.25f;
-    static constexpr float LINE_MIN_LENGTH_TO_IGNORE_BORDER_CELLS = 4.0f;
+    static constexpr float COUNT_LINE_BORDER_CELLS_IGNORED = PathBoard::COUNT_LINE_BORDER_CELLS_IGNORED;
+    static constexpr float LINE_MIN_LENGTH_TO_IGNORE_BORDER_CELLS = PathBoard::LINE_MIN_LENGTH_TO_IGNORE_BORDER_CELLS;
 
-    /// The lists are shared with the level, not copied. Wall points off the board are skipped. `debug` may be
-    /// null; it must outlive the checker otherwise.
+    /// The lists are shared with the level, not copied; the units and bushes in them when the checker is made
+    /// are the ones it knows (units already destroyed are left out). Wall points off the board are skipped.
+    /// `debug` may be null; it must outlive the checker otherwise.
     UnitsPathChecker(const LevelConfig& levelConfig, std::shared_ptr<const UnitList> units,
                      std::shared_ptr<const UnitInBushList> unitsInBush, PathGridDebug* debug);
+    ~UnitsPathChecker();
     UnitsPathChecker(const UnitsPathChecker&) = delete;
     UnitsPathChecker& operator=(const UnitsPathChecker&) = delete;
 
@@ -50,32 +47,23 @@ public:
     /// Pairs every hidden unit with every visible unit of the other kind and recomputes every path.
     void DiscoverHiddenUnits();
 
+    /// One entry per pair of the board, in its order, with the units' components.
     std::vector<PathCheckUnitsPair> pathsResult;
 
-    const Engine::Pathfinding::StaticGrid& SearchGrid() const { return searchGrid; }
+    const PathBoard& Board() const { return *_board; }
+    const Engine::Pathfinding::StaticGrid& SearchGrid() const { return _board->SearchGrid(); }
     /// Id of the wall covering a cell, -1 for none (and off the board).
-    int ObstacleIdAt(int x, int y) const;
-    /// Searches run by the last recomputation: one per zombie point with a human it can reach; pairs known to
-    /// be apart need none.
-    int LastSearchCount() const { return _lastSearchCount; }
+    int ObstacleIdAt(int x, int y) const { return _board->ObstacleIdAt(x, y); }
+    int LastSearchCount() const { return _board->LastSearchCount(); }
 
 private:
-    void BlockWall(int id, int x, int y, int x2, int y2);
+    /// Brings pathsResult up to the board's pairs: new pairs appended, every path copied.
+    void TakePairs();
     void RefreshDebug();
 
-    using ObstaclesMatrix = std::array<std::array<int, GameConstants::GridH>, GameConstants::GridW>;
-
-    std::unique_ptr<ObstaclesMatrix> obstaclesMatrix;
-    std::map<int, LevelLineObstacleConfig> obstacleIdToObstacleConfig;
-    Engine::Pathfinding::StaticGrid searchGrid;
-    Engine::Pathfinding::JumpPointSearch _search;
-    Engine::Pathfinding::ConnectedRegions _regions;
     std::shared_ptr<const UnitList> _units;
     std::shared_ptr<const UnitInBushList> _unitsInBush;
     PathGridDebug* _debug;
-    int _lastSearchCount = 0;
-    // Scratch of ReCalculatePaths, kept so that a recomputation allocates nothing once warmed up.
-    std::vector<GridPoint> _ends;
-    std::vector<std::vector<GridPoint>*> _outputs;
-    std::vector<char> _done;
+    std::vector<Engine::Ref<Unit>> _pieces;  // the unit of each of the board's units; empty for an empty bush
+    std::unique_ptr<PathBoard> _board;
 };

@@ -255,3 +255,20 @@ std::optional<std::string> Utils::GetChapterIdByLevelIdx(int idx, const Chapters
     }
     return std::nullopt;
 }
+
+int Utils::NearestValidLevelIdx(int idx, const RemoteConfigsService& remoteConfigsService)
+{
+    return NearestValidLevelIdx(idx, remoteConfigsService.ChaptersListConfig());
+}
+
+int Utils::NearestValidLevelIdx(int idx, const ChaptersListConfig& chapters)
+{
+    std::size_t count = 0;
+    for (const ChapterConfig& chapter : chapters.ChapterConfigs) {
+        count += chapter.LevelsIds.size();
+    }
+    if (idx <= 0 || count == 0) {
+        return 0;
+    }
+    return static_cast<std::size_t>(idx) < count ? idx : static_cast<int>(count - 1);
+}

@@ -52,4 +52,10 @@ public:
     /// The same look-ups over the chapter list itself (tools and tests have no service).
     static std::optional<std::string> GetLevelIdByLevelIdx(int idx, const ChaptersListConfig& chapters);
     static std::optional<std::string> GetChapterIdByLevelIdx(int idx, const ChaptersListConfig& chapters);
+
+    /// The valid global level index nearest to `idx`: 0 below the list, the last level beyond it, `idx`
+    /// itself inside it (0 when there are no levels). For stored indexes, which a shorter level list or a
+    /// damaged store can leave outside the list; the stored value itself is left alone.
+    static int NearestValidLevelIdx(int idx, const RemoteConfigsService& remoteConfigsService);
+    static int NearestValidLevelIdx(int idx, const ChaptersListConfig& chapters);
 };

@@ -91,7 +91,7 @@ TEST_F(SafeScreenFixture, AHelperWithoutASafeAreaStillSetsTheReferenceResolution
 
 TEST_F(SafeScreenFixture, OnAPhoneASafeAreaChangeRefitsEveryHelperAndRotationOnlyTellsOfIt)
 {
-    SafeScreenHelper::SetSimulatedPhone(true);
+    SafeScreenHelper::SetSimulatedPhone(world.Runtime(), true);
     Engine::GameObject& first = Make("Ui");
     Engine::GameObject& second = Make("Ui");
     world.Frames(1);
@@ -188,6 +188,38 @@ TEST_F(SafeScreenFixture, SizesComeFromTheFirstCanvasAndTheFirstSafeArea)
     EXPECT_EQ(SafeScreenHelper::CanvasSize(), canvas);
     EXPECT_EQ(SafeScreenHelper::SafeAreaSize(), SafeArea(ui).Size());
     EXPECT_LT(SafeScreenHelper::SafeAreaSize().y, canvas.y);
+}
+
+TEST_F(SafeScreenFixture, EachRuntimeHasHelpersAndSettingsOfItsOwn)
+{
+    Engine::GameObject& ui = Make("Ui");
+    world.Frames(1);
+    SafeScreenHelper::SetAllReferenceResolutions({1242, 2688});
+    SafeScreenHelper::SetSimulatedPhone(world.Runtime(), true);
+    int changes = 0;
+    Engine::Subscription counting = SafeScreenHelper::OnOrientationChange().Subscribe([&] { ++changes; });
+    {
+        Engine::Runtime other;  // the current runtime while it lives, as a tool's second run would be
+        EXPECT_EQ(SafeScreenHelper::GetReferenceResolution(), (Vector2{1080, 1920}));
+        EXPECT_TRUE(SafeScreenHelper::Helpers().empty());
+        EXPECT_FALSE(SafeScreenHelper::FollowsPhoneRules(other));
+        EXPECT_FALSE(SafeScreenHelper::OnOrientationChange().HasHandlers());
+        auto& helper = other.CreateObject("Canvas")->AddComponent<SafeScreenHelper>();
+        EXPECT_EQ(SafeScreenHelper::Helpers(), std::vector<SafeScreenHelper*>{&helper});
+        SafeScreenHelper::OrientationChanged();
+        EXPECT_EQ(changes, 0);
+    }
+    EXPECT_EQ(SafeScreenHelper::GetReferenceResolution(), (Vector2{1242, 2688}));
+    ASSERT_EQ(SafeScreenHelper::Helpers().size(), 1u);
+    EXPECT_EQ(&SafeScreenHelper::Helpers().front()->GetGameObject(), &ui);
+    EXPECT_TRUE(SafeScreenHelper::FollowsPhoneRules(world.Runtime()));
+    SafeScreenHelper::OrientationChanged();
+    EXPECT_EQ(changes, 1);
+
+    world.Restart();
+    EXPECT_EQ(SafeScreenHelper::GetReferenceResolution(), (Vector2{1080, 1920})) << "a new run starts afresh";
+    EXPECT_FALSE(SafeScreenHelper::FollowsPhoneRules(world.Runtime()));
+    EXPECT_TRUE(SafeScreenHelper::Helpers().empty());
 }
 
 } // namespace

@@ -2,9 +2,16 @@
 
 #include "app/services/AdsManager.hpp"
 #include "engine/platform/advertising/AdvertisingSdk.hpp"
+#include "app/services/SoundsManager.hpp"
 #include "engine/runtime/GameObject.hpp"
+#include "statistics/StatisticsManager.hpp"
+
+#include "common/TestPaths.hpp"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -165,6 +172,30 @@ INSTANTIATE_TEST_SUITE_P(
         NotificationCase{"Closed", [](Sdk& sdk) { sdk.InterstitialAdClosedEvent.Raise(); }, "InterstitialAdClosedEvent"}),
     [](const testing::TestParamInfo<NotificationCase>& testInfo) { return std::string(testInfo.param.name); });
 
+TEST_F(AdsFixture, ASecondInitKeepsOneHandlerEachAndTheManagerTakesThemAlongWhenDestroyed)
+{
+    auto raiseAll = [](Sdk& sdk) {
+        sdk.InterstitialAdReadyEvent.Raise();
+        sdk.InterstitialAdLoadFailedEvent.Raise({509, "no fill"});
+        sdk.InterstitialAdShowSucceededEvent.Raise();
+        sdk.InterstitialAdShowFailedEvent.Raise({520, "busy"});
+        sdk.InterstitialAdClickedEvent.Raise();
+        sdk.InterstitialAdOpenedEvent.Raise();
+        sdk.InterstitialAdClosedEvent.Raise();
+    };
+    ads->Init();
+    world.Console().Clear();
+    raiseAll(world.Ads());
+    EXPECT_EQ(world.Console().Texts(LogType::Warning).size(), 7u);
+
+    world.Runtime().Destroy(ads->GetGameObject());
+    world.Frames(1);
+    ASSERT_EQ(world.Runtime().FindObjectOfType<AdsManager>(), nullptr);
+    world.Console().Clear();
+    raiseAll(world.Ads());
+    EXPECT_TRUE(world.Console().Texts(LogType::Warning).empty());
+}
+
 /// Interstitials take far longer to load than any test waits.
 class AdsWithoutInterstitial : public AdsFixture {
 protected:
@@ -219,6 +250,60 @@ TEST(AdsManager, KindsWithoutAShowStillReport)
         }
     }
 }
+
+/// A statistics or remote-log setting that is wrong, written into the run's build settings or environment.
+struct StatisticsSettingCase {
+    const char* name;
+    const char* variable;  // nullptr: the fault is in the build settings file
+    const char* value;     // the variable's value, or the file's project name
+    const char* expected;  // part of the one console error
+};
+
+class AdsWithBadStatisticsSetting : public testing::TestWithParam<StatisticsSettingCase> {};
+
+TEST_P(AdsWithBadStatisticsSetting, TheGameStartsWithAdvertsAndWithoutStatistics)
+{
+    const StatisticsSettingCase& c = GetParam();
+    AppWorld world;
+    std::optional<AppTest::ScopedEnv> variable;
+    if (c.variable != nullptr) {
+        variable.emplace(c.variable, std::string(c.value));
+    } else {
+        std::ifstream shipped(TestCommon::AssetsDir() / "config" / "BuildSettings.json");
+        nlohmann::json settings = nlohmann::json::parse(shipped);
+        settings["StatisticsProjectName"] = c.value;
+        std::filesystem::create_directories(world.AssetRoot() / "config");
+        std::ofstream(world.AssetRoot() / "config" / "BuildSettings.json") << settings.dump();
+        world.Restart();  // the resources index their roots when the runtime is made
+    }
+    world.Runtime().LoadScene("PreloadScene");
+    world.Frames(2);
+
+    EXPECT_FALSE(world.Runtime().QuitRequested());
+    auto* ads = world.Runtime().FindObjectOfType<AdsManager>();
+    ASSERT_NE(ads, nullptr);
+    EXPECT_EQ(ads->AppKey(), "ec622d29");
+    EXPECT_TRUE(world.Ads().IsInitialized(Engine::Platform::AdUnit::Interstitial));
+    EXPECT_NE(world.Runtime().FindObjectOfType<SoundsManager>(), nullptr) << "start-up went on past the adverts";
+    ASSERT_NE(Statistics::StatisticsManager::Instance(), nullptr);
+    EXPECT_EQ(Statistics::StatisticsManager::Instance()->Senders(), nullptr);
+
+    std::vector<std::string> errors = world.Console().Texts(LogType::Error);
+    ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors.back());
+    EXPECT_NE(errors[0].find("no statistics this run"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.expected), std::string::npos) << errors[0];
+    EXPECT_TRUE(world.Console().Texts(LogType::Exception).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdsWithBadStatisticsSetting,
+    testing::Values(
+        StatisticsSettingCase{"StatsUrlNotAnAddress", "FENCELINE_STATS_URL", "ftp://127.0.0.1/event",
+                              "\"FENCELINE_STATS_URL\" must be"},
+        StatisticsSettingCase{"FlogsUrlWithTheWrongPath", "FENCELINE_FLOGS_URL", "http://127.0.0.1:9/log",
+                              "\"FENCELINE_FLOGS_URL\" must have a path ending in \"/addlog\""},
+        StatisticsSettingCase{"EmptyProjectName", nullptr, "", "\"StatisticsProjectName\" must not be empty"}),
+    [](const testing::TestParamInfo<StatisticsSettingCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(AdsType, NamesAreTheAdUnitNames)
 {

@@ -189,14 +189,22 @@ TEST(LocalizationManager, EveryLoadRaisesChangeLanguage)
 {
     AppWorld world{{.scenes = false}};
     int raised = 0;
-    Engine::HandlerId id = LocalizationManager::SubscribeChangeLanguage([&] { ++raised; });
+    Engine::Subscription subscription = LocalizationManager::SubscribeChangeLanguage([&] { ++raised; });
     StartManager(world);
     LocalizationManager::SetNextLocalization();
     LocalizationManager::SetLocalization("Martian");
     EXPECT_EQ(raised, 3);
-    LocalizationManager::UnsubscribeChangeLanguage(id);
+    LocalizationManager::UnsubscribeChangeLanguage(subscription);
+    EXPECT_FALSE(subscription.Active());
     LocalizationManager::SetNextLocalization();
     EXPECT_EQ(raised, 3);
+    {
+        Engine::Subscription scoped = LocalizationManager::SubscribeChangeLanguage([&] { ++raised; });
+        LocalizationManager::SetNextLocalization();
+        EXPECT_EQ(raised, 4);
+    }
+    LocalizationManager::SetNextLocalization();
+    EXPECT_EQ(raised, 4) << "a handle that goes removes its handler";
 }
 
 TEST(LocalizationManager, SubscriptionsFromSeveralThreadsAreAllKept)
@@ -206,7 +214,7 @@ TEST(LocalizationManager, SubscriptionsFromSeveralThreadsAreAllKept)
     constexpr int kThreads = 4;
     constexpr int kEach = 500;
     std::atomic<int> raised{0};
-    std::vector<std::vector<Engine::HandlerId>> ids(kThreads);
+    std::vector<std::vector<Engine::Subscription>> ids(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
@@ -223,11 +231,10 @@ TEST(LocalizationManager, SubscriptionsFromSeveralThreadsAreAllKept)
     }
     LocalizationManager::SetNextLocalization();
     EXPECT_EQ(raised.load(), kThreads * kEach / 2);
-    for (const auto& list : ids) {
-        for (Engine::HandlerId id : list) {
-            LocalizationManager::UnsubscribeChangeLanguage(id);
-        }
-    }
+    ids.clear();
+    raised = 0;
+    LocalizationManager::SetNextLocalization();
+    EXPECT_EQ(raised.load(), 0);
 }
 
 TEST(LocalizeComponents, LabelsFollowTheLanguageUntilTheyAreDestroyed)
@@ -262,6 +269,36 @@ TEST(LocalizeComponents, LabelsFollowTheLanguageUntilTheyAreDestroyed)
     world.Frames(1);
     LocalizationManager::SetNextLocalization();  // nothing refers to the destroyed labels any more
     EXPECT_EQ(LocalizationManager::Localize("settings_title"), "Einstellungen");
+}
+
+TEST(LocalizeComponents, AComponentDestroyedAloneLeavesItsTargetAsItWas)
+{
+    AppWorld world{{.scenes = false}};
+    const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4"/></svg>)";
+    WriteAsset(world, "ui/test/flag_a.svg", svg);
+    WriteAsset(world, "ui/test/flag_b.svg", svg);
+    WriteAsset(world, "localization/PicA.json", LanguageFile({{"flag", "ui/test/flag_a"}, {"title", "A"}}));
+    WriteAsset(world, "localization/PicB.json", LanguageFile({{"flag", "ui/test/flag_b"}, {"title", "B"}}));
+    world.Restart();
+    StartManager(world);
+    LocalizationManager::SetLocalization("PicA");
+    Engine::GameObject& object = *world.Runtime().CreateObject("Both");
+    auto& label = object.AddComponent<Engine::UI::Label>();
+    auto& image = object.AddComponent<Engine::UI::Image>();
+    auto& text = object.AddComponent<Localization::LocalizeRichText>();
+    text.SetLocaleKey("title");
+    auto& picture = object.AddComponent<Localization::LocalizeImage>();
+    picture._key = "flag";
+    picture.SetSprite();
+    ASSERT_EQ(label.Text(), "A");
+    ASSERT_EQ(image.Picture(), "ui/test/flag_a");
+
+    text.Destroy();
+    picture.Destroy();
+    world.Frames(1);
+    LocalizationManager::SetLocalization("PicB");
+    EXPECT_EQ(label.Text(), "A");
+    EXPECT_EQ(image.Picture(), "ui/test/flag_a");
 }
 
 TEST(LocalizeComponents, ASetKeyShowsAtOnce)

@@ -1,6 +1,7 @@
 #include "app/AppTestSupport.hpp"
 
 #include "app/services/SoundsManager.hpp"
+#include "app/services/StartupError.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/runtime/GameObject.hpp"
@@ -21,6 +22,7 @@ constexpr int kHalfSecond = 30;  // frames of 1/60 s
 /// The shipped "SoundsManager" template over a progress store of its own, without the rest of start-up.
 class SoundsFixture : public testing::Test {
 protected:
+    explicit SoundsFixture(AppTest::WorldSettings settings = {.scenes = false}) : world(std::move(settings)) {}
     void SetUp() override { Make(); }
 
     void Make()
@@ -39,10 +41,20 @@ protected:
 
     std::string MusicClip() const { return music->Clip() ? music->Clip()->Name() : std::string(); }
 
-    AppWorld world{{.scenes = false}};
+    AppWorld world;
     GameModelService* model = nullptr;
     SoundsManager* sounds = nullptr;
     Engine::Audio::AudioSource* music = nullptr;
+};
+
+/// The same with SDL's dummy device open, so that what the mixer is given is checked as well.
+class SoundsOnDevice : public SoundsFixture {
+protected:
+    SoundsOnDevice() : SoundsFixture({.scenes = false, .audioDevice = true}) {}
+
+    float HeardMusic() { return world.Audio().AudibleVolume(music->Voice()); }
+    // One mixer level step.
+    static constexpr float kLevel = 1.0f / 128;
 };
 
 TEST_F(SoundsFixture, TheShippedTemplateGivesEveryIdAClipAndBothMusicIdsALoopingTrack)
@@ -230,6 +242,34 @@ TEST_F(SoundsFixture, AnIdWithoutClipsIsReportedAndPlaysNothing)
     EXPECT_FALSE(loop->IsPlaying());
 }
 
+TEST_F(SoundsOnDevice, BothTracksStreamAndTheCrossFadeAndMuteReachTheMixer)
+{
+    ASSERT_TRUE(world.Audio().DeviceOpen());
+    EXPECT_TRUE(world.Audio().IsStreamed(*sounds->ClipsOf(SoundType::LobbyMusic).front()));
+    EXPECT_TRUE(world.Audio().IsStreamed(*sounds->ClipsOf(SoundType::GameMusic).front()));
+    EXPECT_FALSE(world.Audio().IsStreamed(*sounds->ClipsOf(SoundType::UIButtonClick).front()));
+
+    sounds->PlayMusic(SoundType::LobbyMusic);
+    world.Frames(2 * kHalfSecond);
+    EXPECT_NEAR(HeardMusic(), 0.3f, kLevel);
+    const std::size_t decoded = world.Audio().DecodedBytes();
+
+    sounds->PlayMusic(SoundType::GameMusic);
+    world.Frames(kHalfSecond / 2);
+    EXPECT_GT(HeardMusic(), kLevel);
+    EXPECT_LT(HeardMusic(), 0.3f - kLevel) << "the fade down is heard";
+    world.Frames(kHalfSecond / 2 + kHalfSecond);
+    ASSERT_EQ(MusicClip(), "audio/music_game");
+    EXPECT_NEAR(HeardMusic(), 0.3f, kLevel) << "the new track is heard after its fade up";
+    EXPECT_EQ(world.Audio().DecodedBytes(), decoded) << "the new track took over the stream";
+
+    model->Music(false);
+    EXPECT_TRUE(world.Audio().IsAudible(music->Voice())) << "muted music keeps running";
+    EXPECT_EQ(HeardMusic(), 0.0f);
+    model->Music(true);
+    EXPECT_NEAR(HeardMusic(), 0.3f, kLevel);
+}
+
 TEST(SoundsManager, PlayingBeforeAnyManagerExistsOnlyWarns)
 {
     AppWorld world{{.scenes = false}};
@@ -251,6 +291,93 @@ TEST(SoundsManager, TheInstanceIsGoneWithItsObject)
     EXPECT_EQ(SoundsManager::Instance(), nullptr);
     model.Music(false);  // the destroyed manager no longer listens
     SoundsManager::PlaySoundEventStatic(SoundType::UIButtonClick);
+}
+
+/// A "SoundsManager"-like template named "TestSounds" with the given sound list, made in a run of its own.
+class TemplateSounds {
+public:
+    explicit TemplateSounds(const nlohmann::json& soundDatas)
+    {
+        nlohmann::json manager = {{"type", "SoundsManager"}, {"_musicSource", "Music"}, {"_soundDatas", soundDatas}};
+        nlohmann::json tpl = {{"name", "TestSounds"},
+                              {"components", {manager}},
+                              {"children", {{{"name", "Music"}, {"components", {{{"type", "AudioSource"}}}}}}}};
+        std::filesystem::create_directories(world.AssetRoot() / "audio" / "test");
+        std::ofstream(world.AssetRoot() / "audio" / "test" / "TestSounds.template.json") << tpl.dump();
+        world.Restart();
+        model = &world.Runtime().CreateObject("GameModelService")->AddComponent<GameModelService>();
+        model->Init(world.Runtime().Prefs());
+        Engine::ObjectRef object = world.Runtime().Instantiate("TestSounds");
+        sounds = object ? object->GetComponent<SoundsManager>() : nullptr;
+        if (sounds == nullptr) {
+            throw std::runtime_error("the TestSounds template did not build");
+        }
+    }
+
+    /// The message of the start-up error Init raises, or none when it starts.
+    std::optional<std::string> InitError()
+    {
+        try {
+            sounds->Init(model);
+        } catch (const StartupError& error) {
+            return std::string(error.what());
+        }
+        return std::nullopt;
+    }
+
+    AppWorld world{{.scenes = false}};
+    GameModelService* model = nullptr;
+    SoundsManager* sounds = nullptr;
+};
+
+struct BadSoundListCase {
+    const char* name;
+    const char* soundDatas;
+    const char* message;  ///< part of the start-up error, with the path of the field
+};
+
+void PrintTo(const BadSoundListCase& c, std::ostream* out) { *out << c.soundDatas; }
+
+class BadSoundList : public testing::TestWithParam<BadSoundListCase> {};
+
+TEST_P(BadSoundList, EndsStartUpWithAnErrorNamingTheField)
+{
+    TemplateSounds run(nlohmann::json::parse(GetParam().soundDatas));
+    std::optional<std::string> error = run.InitError();
+    ASSERT_TRUE(error.has_value()) << "the manager started";
+    EXPECT_NE(error->find("the \"SoundsManager\" template"), std::string::npos) << *error;
+    EXPECT_NE(error->find(GetParam().message), std::string::npos) << *error;
+    EXPECT_EQ(SoundsManager::Instance(), nullptr) << "a manager that cannot start never becomes the instance";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSoundList,
+    testing::Values(
+        BadSoundListCase{"NotAList", R"({"type": "GameWin"})", "_soundDatas: expected a list"},
+        BadSoundListCase{"EntryNotAnObject", R"([{"type": "GameWin"}, 7])", "_soundDatas[1]: expected an object"},
+        BadSoundListCase{"MissingId", R"([{"_clips": ["audio/game_win"]}])", "_soundDatas[0].type: missing"},
+        BadSoundListCase{"UnknownId", R"([{"type": "GameWin"}, {"type": "Gamewin"}])",
+                         "_soundDatas[1].type: unknown sound id \"Gamewin\""},
+        BadSoundListCase{"IdNumberOutOfRange", R"([{"type": 13}])", "_soundDatas[0].type: expected a sound id"},
+        BadSoundListCase{"IdOfTheWrongKind", R"([{"type": true}])", "_soundDatas[0].type: expected a sound id"},
+        BadSoundListCase{"ClipsNotAList", R"([{"type": "GameWin", "_clips": "audio/game_win"}])",
+                         "_soundDatas[0]._clips: expected a list"},
+        BadSoundListCase{"ClipNameNotAText", R"([{"type": "GameWin", "_clips": ["audio/game_win", 3]}])",
+                         "_soundDatas[0]._clips[1]: expected a text"},
+        BadSoundListCase{"DuplicateId", R"([{"type": "GameWin"}, {"type": "GameLose"}, {"type": "GameWin"}])",
+                         "gives the sound id GameWin twice"}),
+    [](const testing::TestParamInfo<BadSoundListCase>& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(SoundsManagerTemplate, IdsMayBeGivenByNumberAndAMissingClipIsAConsoleErrorNamingIt)
+{
+    TemplateSounds run(nlohmann::json::parse(
+        R"([{"type": 5, "_clips": ["audio/game_win"]}, {"type": "GameLose", "_clips": ["audio/no_such", "audio/game_lose"]}])"));
+    EXPECT_TRUE(run.world.Logged(LogType::Error, "field _soundDatas[1]._clips[0]: the audio clip \"audio/no_such\""));
+    EXPECT_EQ(run.InitError(), std::nullopt);
+    ASSERT_EQ(run.sounds->ClipsOf(SoundType::GameWin).size(), 1u);
+    EXPECT_EQ(run.sounds->ClipsOf(SoundType::GameWin).front()->Name(), "audio/game_win");
+    ASSERT_EQ(run.sounds->ClipsOf(SoundType::GameLose).size(), 1u) << "the id keeps the clips that loaded";
+    EXPECT_EQ(run.sounds->ClipsOf(SoundType::GameLose).front()->Name(), "audio/game_lose");
 }
 
 TEST(SoundType, NamesRoundTrip)

@@ -1,7 +1,7 @@
 #include "core/analytics/AnalyticsManagerBuilder.hpp"
 
-#include "core/analytics/BuildSettings.hpp"
 #include "core/analytics/QuillAnalyticsEvent.hpp"
+#include "core/build/BuildSettings.hpp"
 #include "core/coroutines/ManualTimeProvider.hpp"
 #include "core/network/HttpManager.hpp"
 #include "engine/runtime/Runtime.hpp"
@@ -58,7 +58,7 @@ protected:
         return false;
     }
 
-    AnalyticsTest::ScopedEnv noOverride{BuildSettings::StatsUrlVariable, nullptr};
+    AnalyticsTest::ScopedEnv noOverride{BuildUtils::BuildSettings::StatsUrlVariable, nullptr};
     TestCommon::LoopbackServer server;
     TestCommon::TempDir assets;
     std::shared_ptr<Engine::Web::WebRequestSystem> web = std::make_shared<Engine::Web::WebRequestSystem>();

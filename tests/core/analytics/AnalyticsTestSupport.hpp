@@ -1,13 +1,13 @@
 #pragma once
 
 #include "common/MessageOf.hpp"
+#include "common/ScopedEnv.hpp"
 #include "core/errors/SystemExceptions.hpp"
 #include "core/flogs/IFlogsManager.hpp"
 #include "core/network/EngineHttpConnection.hpp"
 #include "core/tasks/QuillTaskCompletionSource.hpp"
 #include "core/tasks/QuillTasksUtilitys.hpp"
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -110,25 +110,6 @@ inline ExceptionPtr Reason(const QuillTasks::QuillTaskPtr<>& task)
 }
 
 using TestCommon::MessageOf;
-
-/// Sets (or, for nullptr, removes) an environment variable for the scope, restoring what was there.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : _name(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            _old = old;
-        }
-        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name, value.c_str()) {}
-    ~ScopedEnv() { _old ? setenv(_name, _old->c_str(), 1) : unsetenv(_name); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* _name;
-    std::optional<std::string> _old;
-};
+using TestCommon::ScopedEnv;
 
 } // namespace AnalyticsTest

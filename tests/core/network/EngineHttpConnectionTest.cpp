@@ -3,6 +3,7 @@
 #include "common/http/LoopbackServer.hpp"
 #include "common/http/WebPump.hpp"
 #include "core/errors/SystemExceptions.hpp"
+#include "core/network/HttpUtils.hpp"
 #include "core/tasks/CancellationTokenSource.hpp"
 #include "core/tasks/TaskRejectedException.hpp"
 #include "engine/runtime/Runtime.hpp"
@@ -73,6 +74,7 @@ protected:
                 return true;
             });
         });
+        routes.Post("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello", 302); });
         routes.Get("/big", [](const httplib::Request&, httplib::Response& res) {
             std::string body(5 * 1024 * 1024, 'q');
             body.front() = '<';
@@ -214,8 +216,38 @@ TEST_F(EngineHttpConnectionTest, BodyCutOffMidwayGivesNoBody)
 {
     auto response = Send(Request(HttpMethod::Get(), "/cut"));
     ASSERT_NE(response, nullptr);
-    EXPECT_EQ(response->StatusCode(), 200);
+    EXPECT_EQ(response->StatusCode(), 0);
+    EXPECT_FALSE(response->IsSuccessStatusCode());
+    EXPECT_FALSE(response->ReasonPhrase().empty());
     EXPECT_EQ(response->Content(), nullptr);
+}
+
+TEST_F(EngineHttpConnectionTest, AnswerOverTheLimitFailsWithTheReason)
+{
+    HttpSettings settings;
+    settings.MaxResponseContentBufferSize = 1000;
+    EngineHttpConnection limited(web, settings);
+    auto task = limited.RegisterRequest(Request(HttpMethod::Get(), "/big"));
+    ASSERT_TRUE(PumpUntil(web, [&] { return task->Status() != QuillTaskStatus::Pending; }));
+    ASSERT_EQ(task->Status(), QuillTaskStatus::Resolved);
+
+    const auto& response = task->Result();
+    EXPECT_EQ(response->StatusCode(), 0);
+    EXPECT_FALSE(response->IsSuccessStatusCode());
+    EXPECT_NE(response->ReasonPhrase().find("limit of 1000 bytes"), std::string::npos) << response->ReasonPhrase();
+    EXPECT_EQ(response->Content(), nullptr);
+    EXPECT_NE(HttpUtils::HttpErrorMessage(*response).value_or("").find("limit of 1000 bytes"), std::string::npos);
+}
+
+TEST_F(EngineHttpConnectionTest, PostRedirectedAsAGetFailsInsteadOfCountingAsDelivered)
+{
+    auto request = Request(HttpMethod::Post(), "/moved");
+    request->Content(std::make_shared<StringContent>("event"));
+    auto response = Send(request);
+    ASSERT_NE(response, nullptr);
+    EXPECT_FALSE(response->IsSuccessStatusCode());
+    EXPECT_NE(response->ReasonPhrase().find("Redirect (302)"), std::string::npos) << response->ReasonPhrase();
+    EXPECT_EQ(server.RequestCount(), 1u);
 }
 
 TEST_F(EngineHttpConnectionTest, LargeBodyArrivesWhole)

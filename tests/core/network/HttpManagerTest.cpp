@@ -285,6 +285,19 @@ TEST_F(HttpManagerTest, FailedRequestReachesTheCallbackWithItsOutcome)
     EXPECT_FALSE(finished->Error().empty());
 }
 
+TEST_F(HttpManagerTest, AnswerOverTheSettingsLimitFailsTheRequest)
+{
+    settings->MaxResponseBytes = 5;
+    auto manager = MakeManager();
+    std::shared_ptr<Engine::Web::WebRequest> finished;
+    manager->Request(Get("/longer"), [&](const void*, const HttpResponseArgs& response) { finished = response.Response; },
+                     {});
+    ASSERT_TRUE(PumpFrames([&] { return finished != nullptr; }));
+    EXPECT_TRUE(finished->IsNetworkError());
+    EXPECT_NE(finished->Error().find("limit of 5 bytes"), std::string::npos) << finished->Error();
+    EXPECT_LE(finished->DownloadedBytes(), 5u);
+}
+
 TEST_F(HttpManagerTest, HooksRunBeforeTheCallersCallbacks)
 {
     auto manager = MakeManager();

@@ -17,12 +17,16 @@ protected:
     {
         world.WriteTone("audio/Click", 0.25);
         world.WriteTone("audio/Long", 5.0);
+        world.WriteTone("audio/Music", 12.0);
+        world.WriteTone("audio/OtherMusic", 10.0);
         world.WriteText("audio/Broken.wav", "not a sound at all");
         world.Start(GetParam());
         audio = world.audio;
     }
 
     bool Device() const { return GetParam() == DeviceMode::Dummy; }
+    /// What the device should mix a voice at: the voice's volume with a device, silence without one.
+    float Heard(float volume) const { return Device() ? volume : 0.0f; }
 
     AudioWorld world;
     Engine::Audio::AudioSystem* audio = nullptr;
@@ -106,6 +110,73 @@ TEST_P(AudioSystemTest, AfterShutdownEverythingGoesOnSilently)
     VoiceId after = audio->PlayOneShot(clip);
     EXPECT_TRUE(audio->IsPlaying(after));
     EXPECT_FALSE(audio->IsAudible(after));
+}
+
+// One mixer level step.
+constexpr float kLevel = 1.0f / 128;
+
+TEST_P(AudioSystemTest, TracksAreStreamedWhileEffectsAreDecodedWhenLoaded)
+{
+    auto music = audio->LoadClip("audio/Music");
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(audio->IsStreamed(*music), Device());
+    EXPECT_EQ(audio->DecodedBytes(), 0u) << "loading a track decodes none of it";
+    auto click = audio->LoadClip("audio/Click");
+    EXPECT_FALSE(audio->IsStreamed(*click));
+    EXPECT_EQ(audio->DecodedBytes() > 0, Device()) << "an effect is decoded when loaded, so that it starts at once";
+    const std::size_t decoded = audio->DecodedBytes();
+
+    VoiceId voice = audio->Play(music, 0.5f, true);
+    EXPECT_EQ(audio->IsAudible(voice), Device());
+    EXPECT_NEAR(audio->AudibleVolume(voice), Heard(0.5f), kLevel);
+    audio->SetVolume(voice, 0.25f);
+    EXPECT_NEAR(audio->AudibleVolume(voice), Heard(0.25f), kLevel);
+    world.runtime->RunFrames(130, kStep);
+    EXPECT_TRUE(audio->IsPlaying(voice)) << "a looping track goes on past its length";
+    EXPECT_EQ(audio->IsAudible(voice), Device());
+    EXPECT_EQ(audio->DecodedBytes(), decoded);
+    audio->Stop(voice);
+    EXPECT_FALSE(audio->IsAudible(voice));
+    EXPECT_EQ(audio->AudibleVolume(voice), 0.0f);
+}
+
+TEST_P(AudioSystemTest, TwoTracksAtOnceAreBothHeardAtTheirOwnLevels)
+{
+    auto music = audio->LoadClip("audio/Music");
+    auto other = audio->LoadClip("audio/OtherMusic");
+    VoiceId first = audio->Play(music, 0.2f, true);
+    VoiceId second = audio->Play(other, 0.8f, true);
+    EXPECT_EQ(audio->IsAudible(first), Device());
+    EXPECT_EQ(audio->IsAudible(second), Device()) << "the second track is mixed beside the streamed one";
+    EXPECT_NEAR(audio->AudibleVolume(first), Heard(0.2f), kLevel);
+    EXPECT_NEAR(audio->AudibleVolume(second), Heard(0.8f), kLevel);
+
+    // Once the first has stopped, the stream is free for the next track; the second keeps its level.
+    audio->Stop(first);
+    EXPECT_EQ(audio->IsAudible(second), Device());
+    const std::size_t decoded = audio->DecodedBytes();
+    VoiceId third = audio->Play(music, 0.5f, true);
+    EXPECT_EQ(audio->IsAudible(third), Device());
+    EXPECT_NEAR(audio->AudibleVolume(third), Heard(0.5f), kLevel);
+    EXPECT_NEAR(audio->AudibleVolume(second), Heard(0.8f), kLevel);
+    EXPECT_EQ(audio->DecodedBytes(), decoded);
+    audio->SetVolume(second, 0.1f);
+    EXPECT_NEAR(audio->AudibleVolume(third), Heard(0.5f), kLevel);
+}
+
+TEST_P(AudioSystemTest, ATrackThatEndedInGameTimeLeavesTheStreamToTheNext)
+{
+    auto music = audio->LoadClip("audio/Music");
+    auto other = audio->LoadClip("audio/OtherMusic");
+    VoiceId once = audio->Play(music, 1, false);
+    // 12.1 s of game time pass in far less real time: the device is still mixing the track's tail.
+    world.runtime->RunFrames(121, kStep);
+    ASSERT_FALSE(audio->IsPlaying(once));
+    const std::size_t decoded = audio->DecodedBytes();
+    VoiceId next = audio->Play(other, 0.6f, true);
+    EXPECT_EQ(audio->IsAudible(next), Device());
+    EXPECT_NEAR(audio->AudibleVolume(next), Heard(0.6f), kLevel);
+    EXPECT_EQ(audio->DecodedBytes(), decoded) << "the next track streams instead of being decoded whole";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, AudioSystemTest,

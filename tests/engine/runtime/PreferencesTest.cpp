@@ -1,14 +1,18 @@
 #include "engine/runtime/Console.hpp"
 #include "engine/runtime/Preferences.hpp"
 
+#include "common/ChildProcess.hpp"
 #include "common/ConsoleCapture.hpp"
 #include "common/TempDir.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <functional>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,14 +109,36 @@ TEST(Preferences, ValueOfAnUnexpectedTypeIsSkippedNotTheWholeFile)
 {
     TestCommon::ConsoleCapture console;
     TestCommon::TempDir dir;
-    // "e" is only representable as an unsigned 64-bit number; it must not wrap to -1.
-    std::ofstream(dir / "prefs.json") << R"({"a": 1, "b": [1], "c": 1.5, "d": 99999999999, "e": 18446744073709551615})";
+    std::ofstream(dir / "prefs.json") << R"({"a": 1, "b": [1], "c": 1.5, "d": 99999999999})";
     Preferences prefs(dir / "prefs.json");
     EXPECT_EQ(prefs.GetInt("a"), 1);
     EXPECT_FALSE(prefs.HasKey("b"));
     EXPECT_FALSE(prefs.HasKey("c"));
     EXPECT_FALSE(prefs.HasKey("d"));
-    EXPECT_FALSE(prefs.HasKey("e")) << prefs.GetInt("e");
+}
+
+TEST(Preferences, IntegersOutsideThe32BitRangeAreIgnoredWithAWarningThatSaysSo)
+{
+    TestCommon::ConsoleCapture console;
+    TestCommon::TempDir dir;
+    std::ofstream(dir / "prefs.json") << R"({"max": 2147483647, "min": -2147483648, "above": 2147483648,
+        "below": -2147483649, "huge": 18446744073709551615, "negativeHuge": -9223372036854775808})";
+    Preferences prefs(dir / "prefs.json");
+    EXPECT_EQ(prefs.GetInt("max"), 2147483647);
+    EXPECT_EQ(prefs.GetInt("min"), -2147483647 - 1);
+    auto warnings = console.Texts(Engine::LogType::Warning);
+    EXPECT_EQ(warnings.size(), 4u);
+    for (const char* key : {"above", "below", "huge", "negativeHuge"}) {
+        EXPECT_FALSE(prefs.HasKey(key)) << key << " reads as " << prefs.GetInt(key);
+        std::string quoted = "\"";
+        quoted.append(key).append("\"");
+        bool named = false;
+        for (const std::string& warning : warnings) {
+            named = named || (warning.find(quoted) != std::string::npos &&
+                              warning.find("does not fit a 32-bit integer") != std::string::npos);
+        }
+        EXPECT_TRUE(named) << key;
+    }
 }
 
 // A child saves large, self-checking contents in a loop and is killed at varying moments; whatever is on
@@ -152,6 +178,133 @@ TEST(Preferences, SaveKilledMidwayLeavesTheOldOrTheNewContentNeverATornFile)
         ASSERT_EQ(payload.size(), 200000u);
         EXPECT_EQ(payload, std::string(200000, static_cast<char>('a' + generation % 26)));
     }
+}
+
+struct UnreadableCase {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;  ///< puts the unreadable thing at the path
+    const char* reason;                                       ///< part of the error that says why
+    bool needsPermissions = false;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
+
+/// Something at the preferences path that is not read: opening, loading and saving are run in a child, so that
+/// one that waits for ever fails the test instead of holding it. What happened comes back as JSON.
+nlohmann::json OpenAndSaveThreeTimes(const std::filesystem::path& file, bool asNobody)
+{
+    TestCommon::ChildOutcome outcome = TestCommon::RunInChild(
+        [&] {
+            TestCommon::ConsoleCapture console;
+            Preferences prefs(file);
+            nlohmann::json seen;
+            seen["entries"] = prefs.Entries().size();
+            prefs.SetInt("CurLevelIdx", 0);
+            for (int i = 0; i < 3; ++i) {
+                seen["saves"].push_back(prefs.Save());
+            }
+            seen["errors"] = console.Texts(Engine::LogType::Error);
+            seen["warnings"] = console.Texts(Engine::LogType::Warning);
+            return seen.dump();
+        },
+        {.seconds = 5, .asNobody = asNobody});
+    if (!outcome.finished) {
+        return {{"failure", outcome.failure}};
+    }
+    return nlohmann::json::parse(outcome.output);
+}
+
+class UnreadablePreferences : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadablePreferences, AreAnErrorLeftInPlaceAndNeverSavedOver)
+{
+    TestCommon::TempDir dir;
+    // Writable by anyone, so that only the file's own state stops a save.
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+    const auto file = dir / "prefs.json";
+    GetParam().make(file);
+    struct stat before {};
+    ASSERT_EQ(lstat(file.c_str(), &before), 0);
+
+    nlohmann::json seen = OpenAndSaveThreeTimes(file, GetParam().needsPermissions);
+    ASSERT_FALSE(seen.contains("failure")) << seen["failure"];
+    EXPECT_EQ(seen["entries"], 0);
+    EXPECT_EQ(seen["saves"], nlohmann::json::array({false, false, false}));
+    ASSERT_EQ(seen["errors"].size(), 2u) << "one when read, one when saving is refused: " << seen["errors"].dump();
+    std::string readError = seen["errors"][0];
+    EXPECT_NE(readError.find("cannot be read (" + std::string(GetParam().reason)), std::string::npos) << readError;
+    EXPECT_NE(readError.find("left as it is"), std::string::npos) << readError;
+    EXPECT_NE(std::string(seen["errors"][1]).find("not saved this run"), std::string::npos) << seen["errors"][1];
+    EXPECT_EQ(seen["warnings"].size(), 0u) << seen["warnings"].dump();
+
+    struct stat after {};
+    ASSERT_EQ(lstat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same thing is still at the path";
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.json.damaged"));
+}
+
+void MakeFolder(const std::filesystem::path& file)
+{
+    std::filesystem::create_directory(file);
+    std::ofstream(file / "inside") << "kept";
+}
+void MakeFifo(const std::filesystem::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0666), 0); }
+void MakeLinkToZeros(const std::filesystem::path& file) { std::filesystem::create_symlink("/dev/zero", file); }
+void MakeTooLarge(const std::filesystem::path& file)
+{
+    // Valid JSON with progress in it, only far larger than the game ever writes.
+    std::ofstream(file) << "{\"CurLevelIdx\": 9, \"padding\": \"" << std::string(5u << 20, 'x') << "\"}";
+}
+void MakeUnreadable(const std::filesystem::path& file)
+{
+    std::ofstream(file) << "{\"CurLevelIdx\": 9}";
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadablePreferences,
+    ::testing::Values(UnreadableCase{"Folder", MakeFolder, "it is a folder"},
+                      UnreadableCase{"Fifo", MakeFifo, "it is a FIFO"},
+                      UnreadableCase{"LinkToDevZero", MakeLinkToZeros, "it is a device"},
+                      UnreadableCase{"TooLarge", MakeTooLarge, "it holds more than"},
+                      UnreadableCase{"NoPermission", MakeUnreadable, "Permission denied", true}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(Preferences, AReloadThatReadsTheFileLetsSavesThrough)
+{
+    TestCommon::ConsoleCapture console;
+    TestCommon::TempDir dir;
+    const auto file = dir / "prefs.json";
+    std::filesystem::create_directory(file);
+    Preferences prefs(file);
+    EXPECT_FALSE(prefs.Save());
+    std::filesystem::remove(file);
+    std::ofstream(file) << R"({"CurLevelIdx": 4})";
+    prefs.Reload();
+    EXPECT_EQ(prefs.GetInt("CurLevelIdx"), 4);
+    prefs.SetInt("CurLevelIdx", 5);
+    EXPECT_TRUE(prefs.Save());
+    EXPECT_EQ(Preferences(file).GetInt("CurLevelIdx"), 5);
+}
+
+TEST(Preferences, ValuesTooLargeToBeReadBackAreNotSaved)
+{
+    TestCommon::ConsoleCapture console;
+    TestCommon::TempDir dir;
+    const auto file = dir / "prefs.json";
+    Preferences prefs(file);
+    prefs.SetInt("CurLevelIdx", 3);
+    ASSERT_TRUE(prefs.Save());
+    prefs.SetString("huge", std::string(5u << 20, 'x'));
+    EXPECT_FALSE(prefs.Save());
+    auto errors = console.Texts(Engine::LogType::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("a preferences file may hold"), std::string::npos) << errors[0];
+    Preferences again(file);
+    EXPECT_EQ(again.GetInt("CurLevelIdx"), 3);
+    EXPECT_FALSE(again.HasKey("huge"));
 }
 
 } // namespace

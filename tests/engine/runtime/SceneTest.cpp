@@ -152,6 +152,64 @@ TEST(Objects, DestroyTakesEffectAtTheEndOfTheFrameAndHandlesThenReportIt)
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "child:OnDisable"), 1);
 }
 
+TEST(Objects, TeardownIsTheSameWhetherAComponentGoesAloneOrWithItsObjectOrItsParent)
+{
+    enum class Target { Component, Object, Parent };
+    enum class State { Running, Disabled, NeverActive };
+    struct Case {
+        Target target;
+        State state;
+        std::vector<std::string> teardown;
+    };
+    const std::vector<Case> cases{
+        {Target::Component, State::Running, {"p:OnDisable", "p:OnDestroy"}},
+        {Target::Object, State::Running, {"p:OnDisable", "p:OnDestroy"}},
+        {Target::Parent, State::Running, {"p:OnDisable", "p:OnDestroy"}},
+        {Target::Component, State::Disabled, {"p:OnDestroy"}},
+        {Target::Object, State::Disabled, {"p:OnDestroy"}},
+        {Target::Parent, State::Disabled, {"p:OnDestroy"}},
+        // Never awoken: nothing to undo.
+        {Target::Component, State::NeverActive, {}},
+        {Target::Object, State::NeverActive, {}},
+        {Target::Parent, State::NeverActive, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string label = "target " + std::to_string(int(c.target)) + ", state " + std::to_string(int(c.state));
+        std::vector<std::string> journal;  // outlives the runtime, whose shutdown still reports
+        Runtime runtime;
+        ObjectRef parent = runtime.CreateObject("parent");
+        ObjectRef object = runtime.CreateObject("object", parent.Get());
+        if (c.state == State::NeverActive) {
+            object->SetActive(false);
+        }
+        Probe& probe = object->AddComponent<Probe>(&journal, "p");
+        Ref<Probe> handle = RefTo(probe);
+        if (c.state == State::Disabled) {
+            probe.SetEnabled(false);
+        }
+        runtime.Step(kStep);
+        journal.clear();
+        switch (c.target) {
+        case Target::Component: probe.Destroy(); break;
+        case Target::Object: object->Destroy(); break;
+        case Target::Parent: parent->Destroy(); break;
+        }
+        EXPECT_TRUE(handle.IsAlive()) << label << ": a destroy takes effect at the end of the frame";
+        runtime.Step(kStep);
+        EXPECT_EQ(journal, c.teardown) << label;
+        EXPECT_FALSE(handle.IsAlive()) << label;
+        if (c.target == Target::Component) {
+            ASSERT_TRUE(object.IsAlive()) << label;
+            EXPECT_TRUE(object->Components().empty()) << label;
+        }
+        if (object) {
+            object->SetActive(true);
+        }
+        runtime.Step(kStep);
+        EXPECT_EQ(journal, c.teardown) << label << ": no call after the teardown";
+    }
+}
+
 TEST(Objects, FindByTypeSkipsInactiveObjectsUnlessAskedAndSeesDerivedTypes)
 {
     Runtime runtime;

@@ -2,6 +2,7 @@
 
 #include "engine/ui/Button.hpp"
 #include "engine/ui/InputBlocker.hpp"
+#include "engine/ui/KeyShortcuts.hpp"
 #include "engine/ui/Label.hpp"
 #include "engine/ui/PointerSurface.hpp"
 #include "engine/ui/ScrollList.hpp"
@@ -104,6 +105,29 @@ TEST_F(InputFixture, AClickReachesTheTopMostButtonOnly)
     EXPECT_TRUE(recorder.events.empty());
     Click({20, 20});  // nothing of the interface there: the board gets it
     EXPECT_EQ(recorder.Kinds(), (std::vector<K>{K::Down, K::Up, K::Click}));
+}
+
+/// A handler of every press kind that counts what it receives.
+struct CountingHandler : Component, PointerHandler {
+    std::vector<PointerEventKind> received;
+    bool AcceptsPointer(PointerEventKind kind) const override { return kind != PointerEventKind::Scroll; }
+    void OnPointer(PointerEventKind kind, const PointerEventData&) override { received.push_back(kind); }
+};
+
+TEST_F(InputFixture, EveryHandlerOfTheElementHitHearsThePressButNotItsParents)
+{
+    // A button and a click sound on one object both hear the click; a handler on the parent hears nothing,
+    // because the element itself takes the events.
+    int clicks = 0;
+    Image& parent = scene.MakeImage("Panel", canvas->GetGameObject(), At({0, 0}, {600, 600}), Color::White());
+    auto& outer = parent.GetGameObject().AddComponent<CountingHandler>();
+    Button& button = MakeButton("Button", parent.GetGameObject(), At({0, 0}), clicks);
+    auto& alongside = button.GetGameObject().AddComponent<CountingHandler>();
+
+    Click({270, 480});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(alongside.received, (std::vector<K>{K::Down, K::Up, K::Click}));
+    EXPECT_TRUE(outer.received.empty());
 }
 
 TEST_F(InputFixture, ElementsThatCatchThePointerShieldWhatLiesBelowAndTextDoesNot)
@@ -397,3 +421,27 @@ TEST_F(ScrollFixture, ContentSetBeyondItsRangeOnlyMovesBackTowardsIt)
 }
 
 } // namespace
+
+TEST_F(InputFixture, AKeyClicksTheFirstOfItsButtonsThatAClickCouldReach)
+{
+    int first = 0, second = 0, third = 0;
+    Button& hidden = MakeButton("Hidden", canvas->GetGameObject(), At({-300, 0}), first);
+    MakeButton("Covered", canvas->GetGameObject(), At({0, 0}), second);
+    MakeButton("Free", canvas->GetGameObject(), At({300, 0}), third);
+    hidden.GetGameObject().SetActive(false);
+    // An element over the second button catches the pointer there.
+    scene.MakeImage("Cover", canvas->GetGameObject(), At({0, 0}, {300, 300}), Color::White());
+    auto& keys = canvas->GetGameObject().AddComponent<KeyShortcuts>();
+    keys.Bind("Escape", {"Hidden", "Covered", "Free"});
+    keys.Bind("Q", {"Covered"});
+
+    scene.Input().InjectKeyDown("Escape");
+    scene.Step(2);  // the key in one frame, its click in the next
+    EXPECT_EQ(first + second, 0);
+    EXPECT_EQ(third, 1);
+    scene.Input().InjectKeyDown("Q");
+    scene.Input().InjectKeyDown("Unbound");
+    scene.Step(2);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(third, 1);
+}

@@ -171,3 +171,35 @@ TEST(Presentation, AddsItsSystemsOnceAndWritesScreenshots)
 }
 
 } // namespace
+
+TEST(Image, TranslucentBoxesSharingAnEdgeCoverEveryPixelOnce)
+{
+    // Four half-opaque boxes around a fifth, at positions and sizes that fall between pixels: every pixel of
+    // the screen is covered exactly once, so it shows one layer of the colour, with no darker seam and no gap.
+    // The middle one is a picture, drawn by another path than the plain boxes around it.
+    UITest::Scene scene;
+    scene.WriteText("dim.svg", UITest::SolidSvg("#000000", 64, 64));
+    scene.Start();
+    Canvas& canvas = scene.MakeCanvas();
+    const Engine::Color dim{0, 0, 0, 0.5f};
+    GameObject& centre = scene.MakeElement("Centre", canvas.GetGameObject(), {{0, 0}, {0, 0}, {0.5f, 0.5f}, {}, {}});
+    scene.MakeImage("Middle", centre, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {0, 0}}, dim).SetPicture("dim");
+    scene.MakeImage("Left", centre, {{0, 0}, {0, 1}, {1, 0.5f}, {}, {6000, 6000}}, dim);
+    scene.MakeImage("Right", centre, {{1, 0}, {1, 1}, {0, 0.5f}, {}, {6000, 6000}}, dim);
+    scene.MakeImage("Top", centre, {{0, 1}, {1, 1}, {0.5f, 0}, {}, {0, 6000}}, dim);
+    scene.MakeImage("Bottom", centre, {{0, 0}, {1, 0}, {0.5f, 1}, {}, {0, 6000}}, dim);
+    auto& rect = Engine::UI::RectTransform::Of(centre);
+    for (float offset : {0.0f, 0.3f, 0.5f, 0.7f, 1.1f, 1.5f, 1.9f, 2.2f, 3.0f, 3.84f}) {
+        rect.SetAnchoredPosition({525.92f + offset, 777 + offset});
+        rect.SetSizeDelta({300 + offset, 299 - offset});
+        FrameImage frame = scene.Frame();
+        const Engine::Render::Rgba8 once = frame.At(10, 10);
+        int off = 0;
+        for (int y = 0; y < frame.Height(); ++y) {
+            for (int x = 0; x < frame.Width(); ++x) {
+                off += UITest::Near(frame.At(x, y), once, 2) ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(off, 0) << "offset " << offset << "; one layer is " << UITest::Describe(once);
+    }
+}

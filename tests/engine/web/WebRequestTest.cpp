@@ -433,6 +433,38 @@ TEST_F(WebRequestTlsTest, CertificateForAnotherHostIsRefused)
     EXPECT_NE(request->Error().find("host name"), std::string::npos) << request->Error();
 }
 
+TEST_F(WebRequestTlsTest, AMissingTrustFileIsNamedInTheError)
+{
+    auto server = StartTls("127.0.0.1");
+    const auto missing = folder / "no-such.pem";
+    WebRequestSystem web(WebRequestSystemSettings{.CaCertificatesPath = missing.string()});
+    auto request = Fetch(web, server->Url("/hello"));
+    EXPECT_EQ(request->Result(), WebRequestResult::ConnectionError);
+    EXPECT_NE(request->Error().find(missing.string()), std::string::npos) << request->Error();
+    EXPECT_EQ(server->RequestCount(), 0u);
+}
+
+TEST_F(WebRequestTlsTest, RequestsSentAtOnceAfterStartUpAreServedWithTheTrustedCertificates)
+{
+    auto server = StartTls("127.0.0.1");
+    const auto path = folder / "trusted.pem";
+    std::ofstream(path) << server->CertificatePem();
+    // Sent before the facility can have read its certificates, so they wait for them.
+    WebRequestSystem web(WebRequestSystemSettings{.CaCertificatesPath = path.string()});
+    auto first = web.Get(server->Url("/hello"));
+    auto aborted = web.Get(server->Url("/hello"));
+    auto firstOperation = first->SendWebRequest();
+    auto abortedOperation = aborted->SendWebRequest();
+    EXPECT_EQ(web.InFlightCount(), 2u);
+    aborted->Abort();
+    EXPECT_EQ(web.InFlightCount(), 1u);
+
+    ASSERT_TRUE(PumpUntil(web, [&] { return firstOperation->IsDone() && abortedOperation->IsDone(); }));
+    EXPECT_EQ(first->Result(), WebRequestResult::Success) << first->Error();
+    EXPECT_EQ(aborted->Error(), "Request aborted");
+    EXPECT_EQ(server->RequestCount(), 1u);
+}
+
 TEST(EncodeFormFieldsTest, EscapesEverythingButUnreservedCharacters)
 {
     EXPECT_EQ(Engine::Web::EncodeFormFields({}), "");

@@ -3,8 +3,14 @@
 #include "common/TempDir.hpp"
 #include "engine/runtime/Preferences.hpp"
 #include "engine/runtime/Runtime.hpp"
+#include "game/board/ChaptersListConfig.hpp"
+#include "game/board/Utils.hpp"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -128,6 +134,76 @@ TEST_F(GameModelServiceTest, InitThroughTheRuntimeUsesItsPreferencesAndSurvivesS
     runtime.LoadScene("Next");
     runtime.RunFrames(1);
     EXPECT_TRUE(ref.IsAlive());
+}
+
+TEST_F(GameModelServiceTest, MusicHandlersMaySubscribeFromSeveralThreadsWhileTheSwitchIsRaised)
+{
+    GameModelService& service = Service();
+    constexpr int kThreads = 4;
+    constexpr int kEach = 400;
+    std::atomic<int> calls{0};
+    std::atomic<bool> go{false};
+    std::atomic<int> running{kThreads};
+    std::vector<std::vector<Engine::Subscription>> handles(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            while (!go.load()) {
+                std::this_thread::yield();
+            }
+            for (int i = 0; i < kEach; ++i) {
+                handles[t].push_back(service.MusicChangedState.Subscribe([&] { ++calls; }));
+                if (i % 2 == 1) {
+                    handles[t][i - 1].Reset();
+                }
+            }
+            --running;
+        });
+    }
+    bool on = true;
+    service.Music(on);
+    go = true;
+    int raises = 0;
+    while (running.load() > 0) {
+        on = !on;
+        service.Music(on);
+        ++raises;
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_GT(raises, 0) << "the event was raised while the threads subscribed";
+
+    calls = 0;
+    service.Music(true);
+    EXPECT_EQ(calls.load(), kThreads * kEach / 2) << "every handler still subscribed runs once";
+    handles.clear();
+    EXPECT_EQ(service.MusicChangedState.Count(), 0u);
+}
+
+TEST_F(GameModelServiceTest, StoredLevelIndexesOutsideTheListAreKeptAndOnlyProgressRewritesThem)
+{
+    _prefs.SetInt("CurLevelIdx", 99);
+    _prefs.SetInt("LevelIdxToPlay", -3);
+    _prefs.Save();
+    ChaptersListConfig chapters;
+    chapters.ChapterConfigs.push_back(ChapterConfig{.ChapterId = "meadow", .LevelsIds = {"m1", "m2"}});
+    chapters.ChapterConfigs.push_back(ChapterConfig{.ChapterId = "town", .LevelsIds = {"t1"}});
+
+    GameModelService& service = Service();
+    EXPECT_EQ(service.CurLevelIdx(), 99);
+    EXPECT_EQ(service.LevelIdxToPlay(), -3);
+    EXPECT_EQ(Utils::GetLevelIdByLevelIdx(Utils::NearestValidLevelIdx(service.CurLevelIdx(), chapters), chapters), "t1");
+    EXPECT_EQ(Utils::GetLevelIdByLevelIdx(Utils::NearestValidLevelIdx(service.LevelIdxToPlay(), chapters), chapters),
+              "m1");
+    service.Sound(false);
+    service.Music(false);
+    EXPECT_EQ(Stored("CurLevelIdx"), 99) << "reading the index does not rewrite it";
+    EXPECT_EQ(Stored("LevelIdxToPlay"), -3);
+
+    service.LevelIdxToPlay(Utils::NearestValidLevelIdx(service.LevelIdxToPlay(), chapters));
+    EXPECT_EQ(Stored("LevelIdxToPlay"), 0);
+    EXPECT_EQ(Stored("CurLevelIdx"), 99);
 }
 
 } // namespace

@@ -1,73 +1,56 @@
 #include "game/board/LineRules.hpp"
 
 #include "game/board/BoardTestSupport.hpp"
-#include "game/board/GameConstants.hpp"
+#include "game/board/PathBoard.hpp"
 #include "game/board/UnitsPathChecker.hpp"
-#include "game/board/Utils.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
-// A board of walls and units that answers like the path checker: walls by 1-based id, the ends of walls
-// longer than 4 ignorable within 1.25, units as 3 x 2 blocks.
-class FakeBoard {
+// The game's own board rules over walls added one by one and units as plain points; the board is made anew
+// once walls or units change, as a level's board is made once its pieces are placed.
+class Board {
 public:
-    FakeBoard() { _ids.fill(-1); }
-
     int AddWall(GridPoint a, GridPoint b)
     {
-        _walls.push_back({a, b});
-        const int id = static_cast<int>(_walls.size());
-        Utils::SetLineBetweenTwoPoints(a, b, [&](int x, int y) { _ids[Index(x, y)] = id; });
-        return id;
+        _walls.push_back(BoardTestSupport::Wall(a.x, a.y, b.x, b.y));
+        _board.reset();
+        return static_cast<int>(_walls.size());
     }
-    void AddUnit(GridPoint p) { _units.push_back(p); }
-
-    HasBorderResult HasBorder(GridPoint pos, bool ignore) const
+    void AddUnit(GridPoint p)
     {
-        if (pos.x < 0 || pos.y < 0 || pos.x >= GameConstants::GridW || pos.y >= GameConstants::GridH) {
-            return {false, -1};
-        }
-        const int v = _ids[Index(pos.x, pos.y)];
-        if (ignore && v >= 1) {
-            const auto [s, e] = _walls[v - 1];
-            if (Distance(s, e) > 4.0f && (Distance(s, pos) < 1.25f || Distance(e, pos) < 1.25f)) {
-                return {false, -1};
-            }
-        }
-        return {v > 0, v};
-    }
-
-    HasBorderResult HasUnit(GridPoint pos) const
-    {
-        for (GridPoint u : _units) {
-            if (pos.x >= u.x - 1 && pos.x <= u.x + 1 && (pos.y == u.y || pos.y == u.y + 1)) {
-                return {true, 0};
-            }
-        }
-        return {false, -1};
+        _units.push_back({p, false, false, false});
+        _board.reset();
     }
 
     LineRules::CheckObstacleHandler Walls() const
     {
-        return [this](GridPoint p, bool ignore) { return HasBorder(p, ignore); };
+        return [board = Current()](GridPoint p, bool ignore) { return board->HasBorder(p, ignore); };
     }
     LineRules::CheckUnitHandler Units() const
     {
-        return [this](GridPoint p) { return HasUnit(p); };
+        return [board = Current()](GridPoint p) { return board->HasUnit(p); };
     }
 
 private:
-    static int Index(int x, int y) { return x * GameConstants::GridH + y; }
-    static float Distance(GridPoint a, GridPoint b) { return std::hypot(float(a.x - b.x), float(a.y - b.y)); }
+    std::shared_ptr<const PathBoard> Current() const
+    {
+        if (!_board) {
+            _board = std::make_shared<const PathBoard>(_walls, _units);
+        }
+        return _board;
+    }
 
-    std::array<int, GameConstants::GridW * GameConstants::GridH> _ids;
-    std::vector<std::pair<GridPoint, GridPoint>> _walls;
-    std::vector<GridPoint> _units;
+    std::vector<LevelLineObstacleConfig> _walls;
+    std::vector<BoardUnit> _units;
+    mutable std::shared_ptr<const PathBoard> _board;
 };
 
 class LineRulesTest : public testing::Test {
@@ -84,7 +67,7 @@ protected:
         return LineRules::Update(finger, _start, previousEnd, _a, _board.Walls(), _board.Units());
     }
 
-    FakeBoard _board;
+    Board _board;
     int _a = 0;
     int _b = 0;
     GridPoint _start{5, 15};
@@ -101,7 +84,7 @@ TEST_F(LineRulesTest, StartSnapsOnlyWithinTheLopsidedBlock)
     const GridPoint touch{15, 15};
     for (auto [wall, found] : {std::pair{GridPoint{18, 15}, true}, {GridPoint{15, 18}, true},
                                {GridPoint{12, 15}, false}, {GridPoint{15, 12}, false}}) {
-        FakeBoard board;
+        Board board;
         board.AddWall(wall, wall);
         const auto start = LineRules::SnapStart(touch, board.Walls());
         EXPECT_EQ(start.has_value(), found) << wall.x << "," << wall.y;
@@ -110,7 +93,7 @@ TEST_F(LineRulesTest, StartSnapsOnlyWithinTheLopsidedBlock)
         }
     }
     // Equally near wall points: the later one in x-outer, y-inner order wins.
-    FakeBoard tie;
+    Board tie;
     tie.AddWall({15, 17}, {15, 17});
     tie.AddWall({17, 15}, {17, 15});
     EXPECT_EQ(LineRules::SnapStart(touch, tie.Walls())->Point, (GridPoint{17, 15}));
@@ -160,7 +143,7 @@ TEST_F(LineRulesTest, StartWallNeverCutsAndNoWallCutsNextToTheStart)
     EXPECT_TRUE(past.LineCut.HitWall);
     EXPECT_EQ(past.LineCut.EndLineId, _b);
     // Two away from the start it does.
-    FakeBoard board;
+    Board board;
     const int a = board.AddWall({5, 5}, {5, 25});
     const int d = board.AddWall({7, 14}, {7, 16});
     board.AddWall({20, 5}, {20, 25});
@@ -177,11 +160,12 @@ TEST_F(LineRulesTest, UnitCutsAnywhereAndWinsASharedPoint)
     const auto blocked = Drag({20, 15});
     EXPECT_TRUE(blocked.LineCut.HitUnit);
     EXPECT_FALSE(blocked.LineCut.HitWall);
+    EXPECT_TRUE(blocked.EndBlocked);
     EXPECT_EQ(blocked.LineCut.HitWallPosition, (GridPoint{11, 15}));
     // The wall found first on the walk stays as the end wall id, though the unit ends the line.
     EXPECT_EQ(blocked.LineCut.EndLineId, _b);
 
-    FakeBoard board;
+    Board board;
     const int a = board.AddWall({5, 5}, {5, 25});
     board.AddWall({20, 5}, {20, 25});
     board.AddUnit({20, 14});  // on B's points (19..21, 14..15)
@@ -191,7 +175,7 @@ TEST_F(LineRulesTest, UnitCutsAnywhereAndWinsASharedPoint)
     EXPECT_EQ(shared.LineCut.HitWallPosition, (GridPoint{19, 15}));
 
     // The start point itself can be a unit point.
-    FakeBoard start;
+    Board start;
     const int s = start.AddWall({5, 5}, {5, 25});
     start.AddWall({20, 5}, {20, 25});
     start.AddUnit({5, 14});
@@ -202,7 +186,7 @@ TEST_F(LineRulesTest, UnitCutsAnywhereAndWinsASharedPoint)
 
 TEST_F(LineRulesTest, LinesOfFourPointsOrFewerAreNotKept)
 {
-    FakeBoard board;
+    Board board;
     const int a = board.AddWall({5, 5}, {5, 25});
     const int near = board.AddWall({9, 10}, {9, 20});
     const auto four = LineRules::Update({8, 15}, _start, {0, 0}, a, board.Walls(), board.Units());
@@ -210,13 +194,16 @@ TEST_F(LineRulesTest, LinesOfFourPointsOrFewerAreNotKept)
     EXPECT_EQ(four.LineLength, 5) << "snapped onto column 9: 5..9";
     EXPECT_TRUE(four.LineCut.HitWall);
     const GridPoint start{6, 11};
-    FakeBoard shortBoard;
+    Board shortBoard;
     const int s = shortBoard.AddWall({6, 5}, {6, 25});
     const int t = shortBoard.AddWall({9, 10}, {9, 12});
     const auto tooShort = LineRules::Update({9, 11}, start, {0, 0}, s, shortBoard.Walls(), shortBoard.Units());
     EXPECT_EQ(tooShort.LineLength, 4);
     EXPECT_EQ(tooShort.LineCut.EndLineId, t);
     EXPECT_FALSE(tooShort.LineCut.HitWall);
+    EXPECT_TRUE(tooShort.EndBlocked) << "not kept, yet drawn as stopped by the wall";
+    const auto open = LineRules::Update({12, 20}, start, {0, 0}, s, shortBoard.Walls(), shortBoard.Units());
+    EXPECT_FALSE(open.EndBlocked);
 }
 
 TEST_F(LineRulesTest, TipOfALongWallInTheMiddleDoesNotCutButGetsAMarker)
@@ -235,7 +222,7 @@ TEST_F(LineRulesTest, TipOfALongWallInTheMiddleDoesNotCutButGetsAMarker)
                 7.0f / 15.0f, 1e-6);
 
     // A short wall (length 4, not more) is never ignored: its tip cuts the line.
-    FakeBoard board;
+    Board board;
     const int a = board.AddWall({5, 5}, {5, 25});
     board.AddWall({20, 5}, {20, 25});
     const int shortWall = board.AddWall({12, 15}, {12, 19});
@@ -260,7 +247,7 @@ TEST_F(LineRulesTest, TipOfALongWallCountsWhereTheLineEndedLastTime)
 
 TEST_F(LineRulesTest, MarkersKeepTheirDistanceFromTheEndsAndFromEachOther)
 {
-    FakeBoard board;
+    Board board;
     const int a = board.AddWall({5, 5}, {5, 25});
     board.AddWall({30, 5}, {30, 25});
     board.AddWall({6, 16}, {6, 16});    // beside the line within 3 of its start
@@ -276,6 +263,28 @@ TEST_F(LineRulesTest, MarkersKeepTheirDistanceFromTheEndsAndFromEachOther)
     // The second wall only gets its marker once the line is 3 away from the first marker's middle.
     EXPECT_EQ(update.MiddlePoints[1].LineIdx, n);
     EXPECT_EQ(update.MiddlePoints[1].GridPos, (std::vector<GridPoint>{{17, 15}}));
+}
+
+TEST_F(LineRulesTest, OneSearchStepWorksOnTheCallersMarkers)
+{
+    const int c = _board.AddWall({12, 16}, {12, 22});
+    const int d = _board.AddWall({17, 14}, {17, 14});
+    std::vector<LineRules::MiddlePoint> markers{{{{11, 15}}, {11, 15}, c}};
+    // A point beside a wall that already has a marker joins it, and the marker's mean moves.
+    LineRules::CheckMiddlePoints({12, 15}, _start, {20, 15}, _a, _b, _board.Walls(), markers);
+    LineRules::CheckMiddlePoints({13, 15}, _start, {20, 15}, _a, _b, _board.Walls(), markers);
+    ASSERT_EQ(markers.size(), 1U);
+    EXPECT_EQ(markers[0].GridPos, (std::vector<GridPoint>{{11, 15}, {12, 15}, {13, 15}}));
+    EXPECT_EQ(markers[0].MiddleGridPos, (GridPoint{12, 15}));
+    // 4 away from that middle and from the line's end, another wall gets a marker of its own.
+    LineRules::CheckMiddlePoints({16, 15}, _start, {20, 15}, _a, _b, _board.Walls(), markers);
+    ASSERT_EQ(markers.size(), 2U);
+    EXPECT_EQ(markers[1].LineIdx, d);
+    EXPECT_EQ(markers[1].GridPos, (std::vector<GridPoint>{{16, 15}}));
+    // Within 3 of the line's end it does not.
+    markers.pop_back();
+    LineRules::CheckMiddlePoints({16, 15}, _start, {18, 15}, _a, _b, _board.Walls(), markers);
+    EXPECT_EQ(markers.size(), 1U);
 }
 
 TEST(LineRulesWithCheckerTest, TheCheckersTestsPlugInAsTheCallbacks)
@@ -322,6 +331,15 @@ TEST(LineRulesGeometryTest, LengthAndFraction)
     EXPECT_EQ(LineRules::MiddlePointFraction({2, 2}, {2, 2}, {3, 3}), 0.0f);
     EXPECT_EQ(LineRules::MiddlePointFraction({0, 0}, {4, 0}, {8, 0}), 1.0f);
     EXPECT_FLOAT_EQ(LineRules::MiddlePointFraction({0, 0}, {4, 0}, {1, 0}), 0.25f);
+}
+
+TEST(LineRulesGeometryTest, MarkerMeanDividesEachSumByTheCountTowardsZero)
+{
+    // 5 / 3 and 7 / 3 drop their remainders; a repeated point weighs twice.
+    EXPECT_EQ(LineRules::MeanGridPoint({{1, 2}, {2, 2}, {2, 3}}), (GridPoint{1, 2}));
+    EXPECT_EQ(LineRules::MeanGridPoint({{4, 4}, {4, 4}, {7, 4}}), (GridPoint{5, 4}));
+    EXPECT_EQ(LineRules::MeanGridPoint({{-1, -3}, {0, 0}}), (GridPoint{0, -1}));
+    EXPECT_THROW(LineRules::MeanGridPoint({}), std::invalid_argument);
 }
 
 } // namespace

@@ -251,6 +251,34 @@ TEST_F(UnitsPathCheckerTest, DiscoverHiddenUnitsPairsThemWithVisibleUnitsOfTheOt
     EXPECT_EQ(checker->pathsResult[4].HumanPoint, (GridPoint{15, 30}));
 }
 
+TEST_F(UnitsPathCheckerTest, GoneUnitsAndEmptyBushesAreNeverPairedAndBushesOpenOnce)
+{
+    Unit& zombie = _world.MakeUnit(2, 2, true);
+    Unit& human = _world.MakeUnit(30, 2, false);
+    Unit& gone = _world.MakeUnit(30, 30, false);
+    UnitInBush& hidden = _world.MakeBush(15, 15, false);
+    UnitInBush& empty = *_world.Runtime().Instantiate("Bush")->GetComponent<UnitInBush>();
+    UnitConfig emptyAt;
+    emptyAt.X = 25;
+    emptyAt.Y = 20;
+    empty.Init(emptyAt, "bush", nullptr);
+    _world.bushes->push_back(Engine::RefTo(empty));
+    gone.GetGameObject().Destroy();
+    _world.Runtime().Step(1.0 / 60.0);
+
+    const auto checker = Build();
+    ASSERT_EQ(checker->pathsResult.size(), 1U);
+    EXPECT_EQ(PairIndex(*checker, zombie, human), 0);
+    EXPECT_FALSE(checker->HasUnit({30, 30}).HasIntersection);
+    EXPECT_TRUE(checker->HasUnit({26, 21}).HasIntersection);
+    checker->DiscoverHiddenUnits();
+    checker->DiscoverHiddenUnits();
+    ASSERT_EQ(checker->pathsResult.size(), 2U);
+    EXPECT_EQ(PairIndex(*checker, zombie, *hidden.HiddenUnit()), 1);
+    EXPECT_EQ(checker->pathsResult[1].HumanPoint, (GridPoint{15, 15}));
+    ExpectPathsMatchReference(*checker);
+}
+
 TEST_F(UnitsPathCheckerTest, RandomLevelsMatchTheReferenceAfterEveryLine)
 {
     std::mt19937 rng(2024);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <vector>
 
@@ -203,5 +204,52 @@ TEST(UtilsTest, LevelIndexLookUps)
     }
     EXPECT_EQ(Utils::GetLevelIdByLevelIdx(0, ChaptersListConfig{}), std::nullopt);
 }
+
+ChaptersListConfig Chapters(const std::vector<std::vector<std::string>>& levelsPerChapter)
+{
+    ChaptersListConfig chapters;
+    for (const auto& levels : levelsPerChapter) {
+        ChapterConfig chapter;
+        chapter.ChapterId = "c" + std::to_string(chapters.ChapterConfigs.size());
+        chapter.LevelsIds = levels;
+        chapters.ChapterConfigs.push_back(chapter);
+    }
+    return chapters;
+}
+
+struct NearestCase {
+    const char* name;
+    std::vector<std::vector<std::string>> chapters;
+    int stored;
+    int nearest;
+};
+
+class NearestLevelIdx : public testing::TestWithParam<NearestCase> {};
+
+TEST_P(NearestLevelIdx, IsTheStoredIndexMovedOntoTheLevelList)
+{
+    const NearestCase& c = GetParam();
+    ChaptersListConfig chapters = Chapters(c.chapters);
+    EXPECT_EQ(Utils::NearestValidLevelIdx(c.stored, chapters), c.nearest);
+    if (Utils::GetLevelIdByLevelIdx(0, chapters)) {
+        EXPECT_TRUE(Utils::GetLevelIdByLevelIdx(Utils::NearestValidLevelIdx(c.stored, chapters), chapters))
+            << "the nearest index always names a level";
+    }
+}
+
+// Three levels over two chapters (one empty chapter between them) unless a case says otherwise.
+const std::vector<std::vector<std::string>> kThreeLevels{{"a1", "a2"}, {}, {"b1"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NearestLevelIdx,
+    testing::Values(NearestCase{"First", kThreeLevels, 0, 0}, NearestCase{"Middle", kThreeLevels, 1, 1},
+                    NearestCase{"LastInALaterChapter", kThreeLevels, 2, 2},
+                    NearestCase{"JustBeyondTheList", kThreeLevels, 3, 2},
+                    NearestCase{"FarBeyondTheList", kThreeLevels, 250, 2},
+                    NearestCase{"LargestInt", kThreeLevels, INT_MAX, 2},
+                    NearestCase{"MinusOne", kThreeLevels, -1, 0}, NearestCase{"SmallestInt", kThreeLevels, INT_MIN, 0},
+                    NearestCase{"OneLevel", {{"only"}}, 5, 0}, NearestCase{"NoChapters", {}, 3, 0},
+                    NearestCase{"OnlyEmptyChapters", {{}, {}}, -2, 0}),
+    [](const testing::TestParamInfo<NearestCase>& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace

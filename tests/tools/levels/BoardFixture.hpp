@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/runtime/Runtime.hpp"
 #include "game/board/LevelsConfigs.hpp"
 
 #include <vector>
@@ -21,10 +20,5 @@ inline LevelConfig MakeLevel(const char* id, int lineCount, std::vector<UnitConf
     level.Obstacles = std::move(walls);
     return level;
 }
-
-/// A runtime without a window for the pieces the tool builds.
-struct RuntimeFixture {
-    Engine::Runtime runtime{Engine::RuntimeSettings{}};
-};
 
 } // namespace LevelToolTest

@@ -95,13 +95,12 @@ void PrintTo(const SolveCase& c, std::ostream* os) { *os << c.name; }
 
 class LevelSolverTest : public testing::TestWithParam<SolveCase> {
 protected:
-    RuntimeFixture fixture;
 };
 
 TEST_P(LevelSolverTest, FindsTheFewestLinesAndTheyWin)
 {
     const SolveCase& c = GetParam();
-    LevelBoard board(fixture.runtime, c.level());
+    LevelBoard board(c.level());
     LevelTool::SolveSettings settings;
     settings.Columns = c.columns;
     const LevelTool::SolveResult result = LevelTool::Solve(board, settings);
@@ -144,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LevelSolverTest, NoSingleKeptLineWinsWhereTheSolverNeedsTwo)
 {
     // Checked against every pair of wall points judged one by one, not against the solver's candidate lines.
-    LevelBoard board(fixture.runtime, TwoGaps());
+    LevelBoard board(TwoGaps());
     ASSERT_EQ(LevelTool::Solve(board).Lines.size(), 2u);
     const std::vector<LevelLineObstacleConfig> kept = EveryKeptLine(board);
     ASSERT_FALSE(kept.empty());
@@ -155,7 +154,7 @@ TEST_F(LevelSolverTest, NoSingleKeptLineWinsWhereTheSolverNeedsTwo)
 
 TEST_F(LevelSolverTest, EveryKeptLineIsADrawableCandidate)
 {
-    LevelBoard board(fixture.runtime, PostTip());
+    LevelBoard board(PostTip());
     const LevelTool::CandidateSet candidates = LevelTool::FindCandidateLines(board);
     const std::vector<LevelLineObstacleConfig> kept = EveryKeptLine(board);
     EXPECT_EQ(candidates.Drawable.size(), kept.size());
@@ -172,17 +171,17 @@ TEST_F(LevelSolverTest, CountsTheSingleLinesThatHelp)
     LevelTool::SolveSettings settings;
     settings.CountHelpfulLines = true;
     // Two gaps to one open field: closing either alone cuts no zombie from any human.
-    LevelBoard twoGaps(fixture.runtime, TwoGaps());
+    LevelBoard twoGaps(TwoGaps());
     EXPECT_EQ(LevelTool::Solve(twoGaps, settings).HelpfulLines, 0);
 
     // Around the post every kept line that helps is one that wins on its own, or keeps one human safe.
-    LevelBoard postTip(fixture.runtime, PostTip());
+    LevelBoard postTip(PostTip());
     const LevelTool::SolveResult result = LevelTool::Solve(postTip, settings);
     int helping = 0;
     for (const LevelLineObstacleConfig& line : EveryKeptLine(postTip)) {
         LevelTool::PlayState state = LevelTool::Play(postTip, {line});
-        const auto open = std::count_if(state.Checker->pathsResult.begin(), state.Checker->pathsResult.end(),
-                                        [](const PathCheckUnitsPair& pair) { return pair.hasPath(); });
+        const auto open = std::count_if(state.Checker->Pairs().begin(), state.Checker->Pairs().end(),
+                                        [](const PathBoard::Pair& pair) { return pair.hasPath(); });
         helping += open < 2 ? 1 : 0;
     }
     EXPECT_GT(helping, 0);
@@ -191,7 +190,7 @@ TEST_F(LevelSolverTest, CountsTheSingleLinesThatHelp)
 
 TEST_F(LevelSolverTest, MaxLinesBelowTheMinimumFindsNothing)
 {
-    LevelBoard board(fixture.runtime, TwoGaps());
+    LevelBoard board(TwoGaps());
     LevelTool::SolveSettings settings;
     settings.MaxLines = 1;
     EXPECT_FALSE(LevelTool::Solve(board, settings).Solved);

@@ -216,6 +216,24 @@ TEST_F(RenderTest, SheetHoldsEveryLevel)
     }
 }
 
+TEST_F(RenderTest, APictureThatCannotBeWrittenFailsTheRun)
+{
+    // A full disk: /dev/full takes nothing, and refuses by name as through a link.
+    std::filesystem::create_symlink("/dev/full", out / "full.png");
+    for (const std::string& target : {std::string("/dev/full"), (out / "full.png").string()}) {
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"render", "a_tutor"}, std::vector<std::string>{"sheet"}}) {
+            std::vector<std::string> args = command;
+            args.insert(args.end(), {"--config", dir.string(), "--out", target});
+            const ToolRun run = RunTool(args);
+            EXPECT_EQ(run.code, 1) << command[0] << " " << target << ": " << run.err;
+            EXPECT_NE(run.err.find("cannot write " + target + ": No space left on device"), std::string::npos)
+                << run.err;
+            EXPECT_EQ(run.out.find("wrote"), std::string::npos) << run.out;
+        }
+    }
+}
+
 TEST_F(RenderTest, MissingPicturesAreReported)
 {
     fixture.skins["LevelsSkins"][0]["ObstaclePrefabName"] = "skins/Meadow/NoSuchWall";

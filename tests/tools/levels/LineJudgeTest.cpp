@@ -32,13 +32,12 @@ void PrintTo(const JudgeCase& c, std::ostream* os) { *os << c.name; }
 
 class LineJudgeTest : public testing::TestWithParam<JudgeCase> {
 protected:
-    RuntimeFixture fixture;
 };
 
 TEST_P(LineJudgeTest, JudgesTheLineAsTheGameWould)
 {
     const JudgeCase& c = GetParam();
-    LevelTool::LevelBoard board(fixture.runtime, JudgeLevel());
+    LevelTool::LevelBoard board(JudgeLevel());
     const LevelTool::LineVerdict verdict = LevelTool::JudgeLine(board, c.start, c.end);
     EXPECT_EQ(static_cast<int>(verdict.Verdict), static_cast<int>(c.verdict)) << verdict.Describe();
     if (c.verdict == Kind::CutByUnit || c.verdict == Kind::CutByWall) {

@@ -1,7 +1,6 @@
 #include "ToolRun.hpp"
 
 #include "common/TestPaths.hpp"
-#include "engine/runtime/Runtime.hpp"
 #include "levels/LevelBoard.hpp"
 #include "levels/LevelData.hpp"
 #include "levels/LevelSolver.hpp"
@@ -46,8 +45,7 @@ class ShippedLevel : public testing::TestWithParam<std::string> {};
 TEST_P(ShippedLevel, IsWonWithinItsLineCount)
 {
     const LevelConfig& level = Shipped().Level(GetParam());
-    Engine::Runtime runtime{Engine::RuntimeSettings{}};
-    LevelTool::LevelBoard board(runtime, level);
+    LevelTool::LevelBoard board(level);
     LevelTool::SolveSettings settings;
     if (level.Id == Shipped().Chapters.IntroTutorialLevelId) {
         settings.Columns = LevelTool::IntroTutorialColumns;

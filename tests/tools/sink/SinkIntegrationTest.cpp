@@ -1,5 +1,5 @@
 #include "core/analytics/AnalyticsExceptions.hpp"
-#include "core/analytics/BuildSettings.hpp"
+#include "core/build/BuildSettings.hpp"
 #include "core/flogs/FlogsExceptions.hpp"
 #include "core/flogs/FlogsManagerFacade.hpp"
 #include "core/network/RequestCountLimiter.hpp"
@@ -41,8 +41,8 @@ protected:
         }
         sink = std::make_unique<SinkTest::SinkProcess>(args);
         baseUrl = "http://127.0.0.1:" + std::to_string(sink->ListeningPort());
-        stats.emplace(AnalyticsSystem::BuildSettings::StatsUrlVariable, baseUrl + "/event");
-        flogs.emplace(AnalyticsSystem::BuildSettings::FlogsUrlVariable, baseUrl + "/addlog");
+        stats.emplace(BuildUtils::BuildSettings::StatsUrlVariable, baseUrl + "/event");
+        flogs.emplace(BuildUtils::BuildSettings::FlogsUrlVariable, baseUrl + "/addlog");
         runtime = std::make_unique<Engine::Runtime>(
             Engine::RuntimeSettings{.assetRoots = {TestCommon::AssetsDir()}, .dataDir = dir / "data"});
         runtime->AddSystem(web);

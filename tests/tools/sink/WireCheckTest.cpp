@@ -146,6 +146,34 @@ TEST(WireCheckTest, MalformedLogsAreNamed)
     }
 }
 
+TEST(WireCheckTest, NestingIsLimitedBeforeTheBodyIsParsed)
+{
+    auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    auto event = [](const std::string& value) { return R"([{"type":"t","project":"p","v":"2","x/s":)" + value + "}]"; };
+    struct Case {
+        const char* what;
+        std::string body;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        // The event's array and object count: a value inside may nest 62 more levels.
+        {"at the limit", event(nested(Sink::MaxJsonDepth - 2)), false},
+        {"one over the limit", event(nested(Sink::MaxJsonDepth - 1)), true},
+        {"a hundred thousand deep", event(nested(100000)), true},
+        {"deep with nothing else", nested(100000), true},
+        {"unclosed", std::string(100000, '{'), true},
+        {"brackets inside strings", R"([{"type":"t","project":"p","v":"2","x/s":")" + std::string(1000, '[') + "\"}]", false},
+    };
+    for (const Case& c : cases) {
+        SinkRequest request = GoodEvent();
+        request.body = c.body;
+        const auto check = CheckRequest(request);
+        const bool refused = Problems(check).find("nests deeper than 64 levels") != std::string::npos;
+        EXPECT_EQ(refused, c.refused) << c.what << ":\n" << Problems(check);
+    }
+    EXPECT_EQ(Sink::JsonNestingDepth(R"({"a":[1,{"b":"]]]"}],"c":{}})"), 3u);
+}
+
 TEST(WireCheckTest, OtherPathsAreUnknown)
 {
     SinkRequest request = GoodEvent();
