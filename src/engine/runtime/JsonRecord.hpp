@@ -129,6 +129,10 @@ void ReadValue(const nlohmann::json& value, T& out)
         if (!value.is_number()) {
             throw FieldError("", std::string("expected a number, found ") + value.type_name());
         }
+        // As with whole numbers, a value the field cannot hold is bad data: it would read as infinity.
+        if (std::abs(value.get<double>()) > static_cast<double>(std::numeric_limits<T>::max())) {
+            throw FieldError("", "the number " + value.dump() + " is out of range");
+        }
         out = value.get<T>();
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!value.is_string()) {

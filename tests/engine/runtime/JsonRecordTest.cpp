@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{R"({"Points": [{"X": 3000000000}]})", "out of range"},
                       BadCase{R"({"Points": [{"Y": 2.5}]})", "expected a whole number"},
                       // Too large for any number type: the JSON library reports it apart from syntax errors.
-                      BadCase{R"({"Points": [{"X": 1e400}]})", "number overflow parsing '1e400'"}));
+                      BadCase{R"({"Points": [{"X": 1e400}]})", "number overflow parsing '1e400'"},
+                      // A float field cannot hold 1e300: read anyway it would be infinity.
+                      BadCase{R"({"Speed": 1e300})", "at Speed: the number 1e+300 is out of range"}));
 
 } // namespace
