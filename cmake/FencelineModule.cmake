@@ -15,9 +15,12 @@ if(FENCELINE_WERROR)
   endif()
 endif()
 if(FENCELINE_SANITIZE)
-  target_compile_options(fenceline_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                                      -fno-sanitize-recover=undefined)
-  target_link_options(fenceline_options INTERFACE -fsanitize=address,undefined)
+  # float-cast-overflow is not part of "undefined": a float too large for the integer it is cast to would
+  # otherwise pass unnoticed (GCC and clang both have it).
+  target_compile_options(fenceline_options INTERFACE -fsanitize=address,undefined,float-cast-overflow
+                                                      -fno-omit-frame-pointer
+                                                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  target_link_options(fenceline_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 target_include_directories(fenceline_options INTERFACE "${PROJECT_SOURCE_DIR}/src")
 

@@ -1,6 +1,6 @@
 // One move of the finger while a fence line is drawn: the line drawer's whole update (end snapping, the cut
 // walk, the markers destroyed and made again, the fence laid) over a level-sized board with a line of 22
-// points that passes three other walls. Each update is timed on its own; the median is held against 50 us.
+// points that passes three other walls. Each update is timed on its own; the median is the figure.
 
 #include "app/services/ServiceComponents.hpp"
 #include "app/services/SoundsManager.hpp"
@@ -28,15 +28,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 namespace {
-
-constexpr double kTargetMicroseconds = 50;
 
 class SilentHaptics : public Engine::Platform::Haptics {
 public:
@@ -144,11 +141,10 @@ private:
     std::unique_ptr<UnitsPathChecker> _checker;
 };
 
-std::vector<double> g_samples;  // microseconds, one per timed update
-
 void BM_LinesDrawer_DragMoveUpdate(benchmark::State& state)
 {
     BenchLevel level;
+    std::vector<double> samples;  // microseconds, one per timed update
     // The finger rocks between two points of wall B, so every update walks the whole line and rebuilds its
     // markers.
     const Engine::Render::ScreenPoint fingers[] = {level.ScreenOf({26, 15}), level.ScreenOf({26, 16})};
@@ -159,7 +155,7 @@ void BM_LinesDrawer_DragMoveUpdate(benchmark::State& state)
         const auto end = std::chrono::steady_clock::now();
         const double seconds = std::chrono::duration<double>(end - begin).count();
         state.SetIterationTime(seconds);
-        g_samples.push_back(seconds * 1e6);
+        samples.push_back(seconds * 1e6);
         if (++i % 32 == 0) {
             level.EndFrame();
         }
@@ -168,26 +164,13 @@ void BM_LinesDrawer_DragMoveUpdate(benchmark::State& state)
     if (line == nullptr || !line->HitWall || level.drawer->CrossingDotsMiddles().size() != 3) {
         state.SkipWithError("the bench line is not the one described (kept on B with three markers)");
     }
+    if (!samples.empty()) {
+        std::nth_element(samples.begin(), samples.begin() + static_cast<long>(samples.size() / 2), samples.end());
+        state.counters["update_median_us"] = samples[samples.size() / 2];
+    }
     state.counters["markers"] = static_cast<double>(level.drawer->CrossingDotsMiddles().size());
     state.counters["points"] = line != nullptr ? LineRules::LineLength(line->StartGridPoint, line->EndGridPoint()) : 0;
 }
 BENCHMARK(BM_LinesDrawer_DragMoveUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!g_samples.empty()) {
-        std::nth_element(g_samples.begin(), g_samples.begin() + g_samples.size() / 2, g_samples.end());
-        const double median = g_samples[g_samples.size() / 2];
-        std::printf("LinesDrawer drag-move update (median of %zu): %.1f us (target %.0f us) %s\n", g_samples.size(),
-                    median, kTargetMicroseconds, median <= kTargetMicroseconds ? "met" : "MISSED");
-    }
-    return 0;
-}

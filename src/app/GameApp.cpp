@@ -136,6 +136,8 @@ void AddPlatform(Engine::Runtime& runtime, const GameOptions& options, bool take
     }
 
     Engine::Audio::AudioSettings audio;
+    audio.frequency = kSoundDeviceFrequency;
+    audio.chunkSize = kSoundDeviceChunkSize;
     if (options.headless) {
         audio.driver = "dummy";
     }

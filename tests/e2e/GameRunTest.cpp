@@ -1,6 +1,5 @@
-#include "SinkServer.hpp"
+#include "GameRunFixture.hpp"
 
-#include "common/TempDir.hpp"
 #include "common/TestPaths.hpp"
 
 #include <gtest/gtest.h>
@@ -16,189 +15,20 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-
-extern char** environ;
-
-// The game as players and tools start it: the real program, the shipped assets, a fresh data dir, and the
-// local statistics sink in place of the statistics service.
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int exitCode = -1;
-    std::string output;  ///< stdout and stderr together
-};
-
-/// The environment of this process with `environment` laid over it, as "NAME=value" entries.
-std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& environment)
-{
-    std::vector<std::string> entries;
-    for (char** e = environ; *e != nullptr; ++e) {
-        std::string entry = *e;
-        if (environment.count(entry.substr(0, entry.find('='))) == 0) {
-            entries.push_back(entry);
-        }
-    }
-    for (const auto& [name, value] : environment) {
-        entries.push_back(name + "=" + value);
-    }
-    return entries;
-}
-
-/// Starts the program (argv[0]) with its stdout and stderr in `outputFile`; 0 when it cannot be started.
-pid_t Start(std::vector<std::string> argv, const std::map<std::string, std::string>& environment,
-            const fs::path& outputFile)
-{
-    std::vector<char*> args;
-    for (std::string& arg : argv) {
-        args.push_back(arg.data());
-    }
-    args.push_back(nullptr);
-    std::vector<std::string> envStrings = EnvironmentWith(environment);
-    std::vector<char*> env;
-    for (std::string& entry : envStrings) {
-        env.push_back(entry.data());
-    }
-    env.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argv.front().c_str(), &actions, nullptr, args.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : 0;
-}
-
-std::string ReadText(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-/// Runs the game with the arguments and extra environment; a run that outlives the time limit is killed.
-RunResult RunGame(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
-                  const fs::path& outputFile)
-{
-    std::vector<std::string> argv = {"/usr/bin/timeout", "--kill-after=5", "120", FENCELINE_GAME};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    RunResult result;
-    pid_t pid = Start(argv, environment, outputFile);
-    if (pid == 0) {
-        result.output = "could not start the game";
-        return result;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.output = ReadText(outputFile);
-    return result;
-}
-
-/// The wait status of the process once it ended, waiting at most `limit`; nullopt when it was still running,
-/// and then it is killed so that the test goes on.
-std::optional<int> WaitAtMost(pid_t pid, std::chrono::seconds limit)
-{
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return status;
-}
-
-nlohmann::json ReadJson(const fs::path& file)
-{
-    std::ifstream in(file);
-    return nlohmann::json::parse(in, nullptr, false);
-}
-
-void WriteText(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::trunc) << text; }
-
-/// Width and height from a PNG file's header; {0, 0} when it is no PNG.
-std::pair<int, int> PngSize(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    unsigned char header[24] = {};
-    in.read(reinterpret_cast<char*>(header), sizeof header);
-    if (!in || std::string(reinterpret_cast<char*>(header) + 1, 3) != "PNG") {
-        return {0, 0};
-    }
-    auto word = [&](int at) {
-        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
-    };
-    return {word(16), word(20)};
-}
-
-class GameRun : public testing::Test {
-protected:
-    GameRun() : sink(Sink::SinkServerSettings{.port = 0, .out = work / "sink.jsonl"}) { sink.Start(); }
-    ~GameRun() override { sink.Stop(); }
-
-    RunResult Run(const std::vector<std::string>& arguments, std::map<std::string, std::string> environment = {})
-    {
-        environment.emplace("FENCELINE_STATS_URL", sink.BaseUrl() + "/event");
-        environment.emplace("FENCELINE_FLOGS_URL", sink.BaseUrl() + "/addlog");
-        environment.emplace("LC_ALL", "en_US.UTF-8");
-        RunResult result = RunGame(arguments, environment, work / ("run" + std::to_string(++runs) + ".log"));
-        return result;
-    }
-
-    /// Starts the game itself (no time limit around it, so that signals reach it); 0 when it cannot start.
-    pid_t StartGame(const std::vector<std::string>& arguments)
-    {
-        std::vector<std::string> argv = {FENCELINE_GAME};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::map<std::string, std::string> environment = {{"FENCELINE_STATS_URL", sink.BaseUrl() + "/event"},
-                                                          {"FENCELINE_FLOGS_URL", sink.BaseUrl() + "/addlog"},
-                                                          {"LC_ALL", "en_US.UTF-8"}};
-        return Start(argv, environment, work / ("run" + std::to_string(++runs) + ".log"));
-    }
-    std::string LastOutput() const { return ReadText(work / ("run" + std::to_string(runs) + ".log")); }
-
-    /// The events the sink received so far, in arrival order.
-    std::vector<nlohmann::json> SinkEvents() const
-    {
-        std::vector<nlohmann::json> events;
-        std::ifstream in(work / "sink.jsonl");
-        for (std::string line; std::getline(in, line);) {
-            nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
-            if (record.is_object() && record.value("kind", "") == "event") {
-                events.push_back(record);
-            }
-        }
-        return events;
-    }
-    static std::vector<nlohmann::json> OfType(const std::vector<nlohmann::json>& events, const std::string& type)
-    {
-        std::vector<nlohmann::json> found;
-        for (const nlohmann::json& record : events) {
-            if (record["event"].value("type", "") == type) {
-                found.push_back(record);
-            }
-        }
-        return found;
-    }
-
-    TestCommon::TempDir work{"fenceline-e2e"};
-    fs::path data = work.Path() / "data";
-    Sink::SinkServer sink;
-    int runs = 0;
-};
+using E2E::GameRun;
+using E2E::ReadText;
+using E2E::WaitAtMost;
+using E2E::LinesStartingWith;
+using E2E::PngSize;
+using E2E::ReadJson;
+using E2E::RunResult;
+using E2E::WriteText;
 
 TEST_F(GameRun, AFirstRunRegistersAndASecondCountsTheVisit)
 {
@@ -252,19 +82,6 @@ TEST_F(GameRun, AnUnknownSceneIsRefused)
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.output.find("there is no scene \"Lobby\""), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(data / "prefs.json"));
-}
-
-/// The console lines of a run that begin with the prefix ("[Error] ", say).
-std::vector<std::string> LinesStartingWith(const std::string& output, const std::string& prefix)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with(prefix)) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
 }
 
 TEST_F(GameRun, AWrongStatisticsAddressCostsTheStatisticsNotTheGame)

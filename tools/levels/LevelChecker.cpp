@@ -1,6 +1,8 @@
 #include "levels/LevelChecker.hpp"
 
+#include "engine/runtime/ObjectTemplate.hpp"
 #include "engine/runtime/Resources.hpp"
+#include "game/board/StaticObstacle.hpp"
 #include "game/board/GameConstants.hpp"
 #include "levels/CandidateLines.hpp"
 #include "levels/LevelBoard.hpp"
@@ -8,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -18,7 +21,10 @@ namespace {
 constexpr int IntroFirstColumn = IntroTutorialColumns.First;
 constexpr int IntroLastColumn = IntroTutorialColumns.Last;
 
-bool OnBoard(int x, int y) { return x >= 0 && y >= 0 && x < GameConstants::GridW && y < GameConstants::GridH; }
+bool OnBoard(std::int64_t x, std::int64_t y)
+{
+    return x >= 0 && y >= 0 && x < GameConstants::GridW && y < GameConstants::GridH;
+}
 
 std::string Segment(const LevelLineObstacleConfig& line)
 {
@@ -54,17 +60,18 @@ bool WallsOnBoard(const LevelConfig& level, std::vector<std::string>& problems)
     for (std::size_t i = 0; i < level.Obstacles.size(); ++i) {
         const LevelLineObstacleConfig& wall = level.Obstacles[i];
         // A line walk never leaves the box of its two ends, so the ends decide.
-        std::vector<std::pair<int, int>> ends{{wall.StartX, wall.StartY}, {wall.EndX, wall.EndY}};
+        // In 64 bits: the extra row of a diagonal wall at the top of the int range lies beyond it.
+        std::vector<std::pair<std::int64_t, std::int64_t>> ends{{wall.StartX, wall.StartY}, {wall.EndX, wall.EndY}};
         const bool diagonal = wall.StartX != wall.EndX && wall.StartY != wall.EndY;
         if (diagonal) {
-            ends.push_back({wall.StartX, wall.StartY + 1});
-            ends.push_back({wall.EndX, wall.EndY + 1});
+            ends.push_back({wall.StartX, std::int64_t{wall.StartY} + 1});
+            ends.push_back({wall.EndX, std::int64_t{wall.EndY} + 1});
         }
         for (const auto& [x, y] : ends) {
             if (!OnBoard(x, y)) {
                 problems.push_back(fmt::format("level \"{}\": wall {} {} has a point off the board at ({},{}){}",
                                                level.Id, i + 1, Segment(wall), x, y,
-                                               diagonal && (y == wall.StartY + 1 || y == wall.EndY + 1) &&
+                                               diagonal && (y == std::int64_t{wall.StartY} + 1 || y == std::int64_t{wall.EndY} + 1) &&
                                                        OnBoard(x, y - 1)
                                                    ? " (the extra row of a diagonal wall)"
                                                    : ""));
@@ -138,6 +145,40 @@ void CheckSolution(const LevelConfig& level, const LevelBoard& board, bool intro
             return;
         }
     }
+}
+
+void CheckSectionLengths(const Engine::TemplateNode& node, const std::string& where, std::vector<std::string>& problems)
+{
+    for (const Engine::TemplateComponent& component : node.components) {
+        auto length = component.fields.find("_sectionLength");
+        if (component.type != "StaticObstacle" || length == component.fields.end() || !length->is_number()) {
+            continue;
+        }
+        // Compared as the game reads it, a float; below the limit the double fits a float.
+        const double value = length->get<double>();
+        if (value < StaticObstacle::kShortestSection && static_cast<float>(value) < StaticObstacle::kShortestSection) {
+            problems.push_back(fmt::format("{}: _sectionLength {} is shorter than the shortest section, {} world units",
+                                           where, length->dump(), StaticObstacle::kShortestSection));
+        }
+    }
+    for (const Engine::TemplateNode& child : node.children) {
+        CheckSectionLengths(child, where, problems);
+    }
+}
+
+// The wall template's section length: the game refuses one too short and lays its walls with the default.
+void CheckWallTemplate(Engine::Resources& resources, const std::string& owner, const std::string& name,
+                       std::vector<std::string>& problems)
+{
+    if (name.empty() || !resources.Find(name, Engine::ResourceKind::Template)) {
+        return;
+    }
+    auto wall = resources.LoadTemplate(name);
+    if (!wall) {
+        problems.push_back(fmt::format("{}: ObstaclePrefabName \"{}\" is not a valid template", owner, name));
+        return;
+    }
+    CheckSectionLengths(wall->Root(), fmt::format("{}: wall template \"{}\"", owner, name), problems);
 }
 
 } // namespace
@@ -293,6 +334,7 @@ CheckReport CheckLevels(const LevelData& data, const CheckSettings& settings)
         for (const LevelSkinConfig& skin : data.Skins.LevelsSkins) {
             const std::string owner = fmt::format("level skin \"{}\"", skin.Id);
             need(owner, "ObstaclePrefabName", skin.ObstaclePrefabName, Kind::Template);
+            CheckWallTemplate(resources, owner, skin.ObstaclePrefabName, problems);
             need(owner, "DrawableObstaclePrefabName", skin.DrawableObstaclePrefabName, Kind::Template);
             need(owner, "BackgroundPrefabName", skin.BackgroundPrefabName, Kind::Template);
         }

@@ -401,6 +401,8 @@ void GameLogic::NextLevel()
     const int toPlay = LevelIdxToPlay();
     if (cur == toPlay) {
         if (!Utils::GetLevelIdByLevelIdx(toPlay + 1, *_remoteConfigsService)) {
+            // The indexes stay on the last level; the lobby learns from this mark that the game is done.
+            model.FinalLevelWonIdx(toPlay);
             LoadScene(SceneName(ScenesEnum::LobbyScene).data());
             return;
         }

@@ -1,6 +1,9 @@
 #include "app/scenes/GameScenes.hpp"
 
+#include "app/scenes/ChapterPartFromLevelsSelector.hpp"
 #include "app/scenes/GameLogic.hpp"
+#include "app/scenes/LevelSelectorScreen.hpp"
+#include "app/scenes/LevelsLineFromLevelsSelector.hpp"
 #include "app/scenes/MainMenuLogic.hpp"
 #include "app/scenes/PreloadSceneLogic.hpp"
 #include "app/scenes/ScenesEnum.hpp"
@@ -49,11 +52,15 @@ void RegisterGameComponents(Engine::Runtime& runtime)
     RegisterBoardComponents(runtime.Components());
     RegisterLevelComponents(runtime.Components());
     runtime.Components().Register<GameLogic>("GameLogic");
+    runtime.Components().Register<MainMenuLogic>("MainMenuLogic");
+    runtime.Components().Register<LevelSelectorScreen>("LevelSelectorScreen");
+    runtime.Components().Register<ChapterPartFromLevelsSelector>("ChapterPartFromLevelsSelector");
+    runtime.Components().Register<LevelsLineFromLevelsSelector>("LevelsLineFromLevelsSelector");
 }
 
 void RegisterGameScenes(Engine::Runtime& runtime)
 {
     RegisterControlledScene<PreloadSceneLogic>(runtime, ScenesEnum::PreloadScene, "PreloadSceneLogic");
-    RegisterControlledScene<MainMenuLogic>(runtime, ScenesEnum::LobbyScene, "MainMenuLogic");
+    RegisterTemplateScene(runtime, ScenesEnum::LobbyScene, "ui/lobby/LobbyScene");
     RegisterTemplateScene(runtime, ScenesEnum::GameLevel, "ui/level/GameLevel");
 }

@@ -8,6 +8,7 @@ class Runtime;
 /// the app's services and screens (the presentation registers its own).
 void RegisterGameComponents(Engine::Runtime& runtime);
 
-/// Registers "PreloadScene", "LobbyScene" and "GameLevel", each built with its controller
-/// (PreloadSceneLogic, MainMenuLogic, GameLogic).
+/// Registers "PreloadScene" (built with its controller PreloadSceneLogic), "LobbyScene" and "GameLevel"
+/// (the templates "ui/lobby/LobbyScene" and "ui/level/GameLevel", whose roots carry MainMenuLogic and
+/// GameLogic).
 void RegisterGameScenes(Engine::Runtime& runtime);

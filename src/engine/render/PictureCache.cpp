@@ -1,5 +1,6 @@
 #include "engine/render/PictureCache.hpp"
 
+#include "engine/render/PictureFile.hpp"
 #include "engine/render/RenderContext.hpp"
 #include "engine/runtime/Console.hpp"
 #include "engine/runtime/Resources.hpp"
@@ -10,16 +11,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace Engine::Render {
 
 namespace {
 
-constexpr int kMaxRasterSide = 4096;
+constexpr int kMaxRasterSide = PictureLimits::kMaxSide;
 constexpr float kMaxRasterArea = 2048.0f * 2048.0f;
+// Tags times raster pixels: the rasteriser's time grows with both, and an SVG of many shapes is drawn at
+// a lower resolution rather than for seconds. The shipped pictures stay far below it at any size drawn.
+constexpr float kMaxSvgWork = 1.0e9f;
 
 struct SurfaceDeleter {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
@@ -33,135 +35,50 @@ bool IsSvg(const std::filesystem::path& path)
     return extension == ".svg";
 }
 
-std::optional<std::string> ReadFile(const std::filesystem::path& path)
+SurfacePtr RasterizeSvg(const std::string& svg, int width, int height)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-SurfacePtr RasterizeSvg(const std::string& svg, int width)
-{
-    // SDL_image leaks its parsed document when that has no size, so text that cannot be a sized SVG
-    // document never reaches it.
-    std::size_t root = svg.find("<svg");
-    if (root == std::string::npos ||
-        (svg.find("width", root) == std::string::npos && svg.find("viewBox", root) == std::string::npos)) {
-        IMG_SetError("not an SVG document with a size");
-        return nullptr;
-    }
     SDL_RWops* source = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
     if (source == nullptr) {
         return nullptr;
     }
-    SurfacePtr surface(width > 0 ? IMG_LoadSizedSVG_RW(source, width, 0) : IMG_LoadSVG_RW(source));
+    // Both sides are given: the rasteriser then fits the document into them, whatever size the document's
+    // inner elements claim, so the raster is never larger than asked.
+    SurfacePtr surface(IMG_LoadSizedSVG_RW(source, width, height));
     SDL_RWclose(source);
     return surface;
 }
 
-bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' || c == ':'; }
-
-// A whole number of pixels ("920", "920px", "64.0"); anything else (other units, percentages, fractions) is
-// left to the rasteriser.
-std::optional<int> WholePixels(std::string_view value)
+SurfacePtr DecodePng(const std::string& bytes)
 {
-    auto trim = [](std::string_view v) {
-        while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front())) != 0) {
-            v.remove_prefix(1);
-        }
-        while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back())) != 0) {
-            v.remove_suffix(1);
-        }
-        return v;
-    };
-    value = trim(value);
-    if (value.ends_with("px")) {
-        value = trim(value.substr(0, value.size() - 2));
+    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (source == nullptr) {
+        return nullptr;
     }
-    std::size_t digits = 0;
-    while (digits < value.size() && std::isdigit(static_cast<unsigned char>(value[digits])) != 0) {
-        ++digits;
+    SurfacePtr surface(IMG_LoadPNG_RW(source));
+    SDL_RWclose(source);
+    return surface;
+}
+
+// The pixels of a PNG file within the limits; nullptr with `problem` set otherwise.
+SurfacePtr ReadPng(const std::filesystem::path& path, std::string& problem)
+{
+    PictureFile file = ReadPictureFile(path, false);
+    if (!file.Usable()) {
+        problem = file.problem;
+        return nullptr;
     }
-    if (digits == 0 || digits > 5) {
-        return std::nullopt;
+    SurfacePtr surface = DecodePng(file.bytes);
+    if (!surface) {
+        problem = IMG_GetError();
     }
-    std::string_view rest = value.substr(digits);
-    if (!rest.empty() && (rest.front() != '.' || rest.find_first_not_of('0', 1) != std::string_view::npos)) {
-        return std::nullopt;
-    }
-    int pixels = 0;
-    for (std::size_t i = 0; i < digits; ++i) {
-        pixels = pixels * 10 + (value[i] - '0');
-    }
-    return pixels > 0 ? std::optional(pixels) : std::nullopt;
+    return surface;
 }
 
 } // namespace
 
 std::optional<std::pair<int, int>> PictureCache::DeclaredSvgSize(std::string_view svg)
 {
-    const std::size_t root = svg.find("<svg");
-    if (root == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::size_t end = svg.find('>', root);
-    if (end == std::string_view::npos) {
-        return std::nullopt;
-    }
-    std::optional<int> width;
-    std::optional<int> height;
-    std::string_view tag = svg.substr(root + 4, end - root - 4);
-    std::size_t at = 0;
-    while (at < tag.size()) {
-        if (!IsNameChar(tag[at])) {
-            ++at;
-            continue;
-        }
-        const std::size_t nameStart = at;
-        while (at < tag.size() && IsNameChar(tag[at])) {
-            ++at;
-        }
-        const std::string_view name = tag.substr(nameStart, at - nameStart);
-        while (at < tag.size() && std::isspace(static_cast<unsigned char>(tag[at])) != 0) {
-            ++at;
-        }
-        if (at >= tag.size() || tag[at] != '=') {
-            continue;
-        }
-        ++at;
-        while (at < tag.size() && std::isspace(static_cast<unsigned char>(tag[at])) != 0) {
-            ++at;
-        }
-        if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\'')) {
-            return std::nullopt;
-        }
-        const char quote = tag[at++];
-        const std::size_t close = tag.find(quote, at);
-        if (close == std::string_view::npos) {
-            return std::nullopt;
-        }
-        const std::string_view value = tag.substr(at, close - at);
-        at = close + 1;
-        if (name == "width") {
-            width = WholePixels(value);
-            if (!width) {
-                return std::nullopt;
-            }
-        } else if (name == "height") {
-            height = WholePixels(value);
-            if (!height) {
-                return std::nullopt;
-            }
-        }
-    }
-    if (!width || !height) {
-        return std::nullopt;
-    }
-    return std::pair(*width, *height);
+    return SvgWholePixelSize(svg);
 }
 
 PictureCache::PictureCache(const Resources& resources) : _resources(resources) {}
@@ -197,31 +114,23 @@ PictureCache::Entry& PictureCache::Load(const std::string& name)
     entry.info.path = *path;
     entry.info.svg = IsSvg(*path);
     ++_decodes;
+    std::string problem;
     if (entry.info.svg) {
-        auto text = ReadFile(*path);
-        if (!text) {
-            Console::LogError("picture \"" + name + "\" (" + path->string() + ") cannot be read");
+        // An SVG's size is what its root element states: rasterising it at its own size only to learn that
+        // size was most of a new scene's first frame, and a document stating a huge one would not survive it.
+        PictureFile file = ReadPictureFile(*path, true);
+        if (!file.Usable()) {
+            Console::LogError("picture \"" + name + "\" (" + path->string() + ") cannot be used: " + file.problem);
             return entry;
         }
-        // Rasterising a picture at its own size only to learn that size was most of a new scene's first
-        // frame; a document that states it in whole pixels is taken at its word.
-        if (auto declared = DeclaredSvgSize(*text)) {
-            entry.info.width = declared->first;
-            entry.info.height = declared->second;
-        } else {
-            SurfacePtr native = RasterizeSvg(*text, 0);
-            if (!native) {
-                Console::LogError("picture \"" + name + "\" (" + path->string() + ") cannot be read: " + IMG_GetError());
-                return entry;
-            }
-            entry.info.width = native->w;
-            entry.info.height = native->h;
-        }
-        entry.svgText = std::move(*text);
+        entry.info.width = file.width;
+        entry.info.height = file.height;
+        entry.svgTags = file.svgTags;
+        entry.svgText = std::move(file.bytes);
     } else {
-        SurfacePtr surface(IMG_Load(path->string().c_str()));
+        SurfacePtr surface = ReadPng(*path, problem);
         if (!surface) {
-            Console::LogError("picture \"" + name + "\" (" + path->string() + ") cannot be read: " + IMG_GetError());
+            Console::LogError("picture \"" + name + "\" (" + path->string() + ") cannot be used: " + problem);
             return entry;
         }
         entry.info.width = surface->w;
@@ -271,14 +180,16 @@ const Texture* PictureCache::TextureFor(RenderContext& context, const std::strin
     if (!entry.info.svg) {
         if (!entry.native) {
             std::shared_ptr<SDL_Surface> surface = std::move(entry.decoded);
+            std::string problem;
             if (!surface) {
                 ++_decodes;  // its texture was dropped with its renderer
-                surface = std::shared_ptr<SDL_Surface>(IMG_Load(entry.info.path.string().c_str()), SDL_FreeSurface);
+                surface = std::shared_ptr<SDL_Surface>(ReadPng(entry.info.path, problem).release(), SDL_FreeSurface);
             }
             entry.native = context.CreateTexture(surface.get());
             if (!entry.native) {
                 entry.found = false;
-                Console::LogError("picture \"" + name + "\" cannot be made into a texture: " + SDL_GetError());
+                Console::LogError("picture \"" + name + "\" cannot be made into a texture: " +
+                                  (problem.empty() ? SDL_GetError() : problem));
                 return nullptr;
             }
         }
@@ -287,15 +198,18 @@ const Texture* PictureCache::TextureFor(RenderContext& context, const std::strin
     // Rasterise for the larger of the two stretches, so a picture drawn wider than tall stays sharp.
     float widthForHeight = pixelHeight * static_cast<float>(entry.info.width) / static_cast<float>(entry.info.height);
     float wanted = std::max(std::abs(pixelWidth), std::abs(widthForHeight));
-    // A picture stretched far along one axis keeps its aspect when rasterised; bound the raster's area.
+    // A picture stretched far along one axis keeps its aspect when rasterised; bound the raster's area, its
+    // height, and the rasteriser's work for a document of many shapes.
     float aspect = static_cast<float>(entry.info.height) / static_cast<float>(entry.info.width);
-    wanted = std::min(wanted, std::sqrt(kMaxRasterArea / aspect));
+    const float maxArea = std::min(kMaxRasterArea, kMaxSvgWork / static_cast<float>(std::max(1, entry.svgTags)));
+    wanted = std::min({wanted, std::sqrt(maxArea / aspect), static_cast<float>(kMaxRasterSide) / aspect});
     int width = RasterWidth(wanted);
+    const int height = std::clamp(static_cast<int>(std::ceil(static_cast<float>(width) * aspect - 1e-3f)), 1, kMaxRasterSide);
     Raster& raster = entry.sizes[width];
     raster.lastUse = ++_uses;
     raster.lastFrame = _frame;
     if (!raster.texture) {
-        SurfacePtr surface = RasterizeSvg(entry.svgText, width);
+        SurfacePtr surface = RasterizeSvg(entry.svgText, width, height);
         raster.texture = context.CreateTexture(surface.get());
         ++context.Stats().svgRasterizations;
         if (!raster.texture) {
@@ -343,19 +257,15 @@ void PictureCache::Evict()
 
 std::optional<Vector2> PictureCache::ReadNativeSize(const std::filesystem::path& path)
 {
-    SurfacePtr surface;
     if (IsSvg(path)) {
-        auto text = ReadFile(path);
-        if (!text) {
+        PictureFile file = ReadPictureFile(path, true);
+        if (!file.Usable()) {
             return std::nullopt;
         }
-        if (auto declared = DeclaredSvgSize(*text)) {
-            return Vector2{static_cast<float>(declared->first), static_cast<float>(declared->second)};
-        }
-        surface = RasterizeSvg(*text, 0);
-    } else {
-        surface.reset(IMG_Load(path.string().c_str()));
+        return Vector2{static_cast<float>(file.width), static_cast<float>(file.height)};
     }
+    std::string problem;
+    SurfacePtr surface = ReadPng(path, problem);
     if (!surface) {
         return std::nullopt;
     }

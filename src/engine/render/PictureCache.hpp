@@ -30,7 +30,8 @@ class RenderContext;
 /// a budget; then the least recently drawn go first.
 ///
 /// A picture's file is read and decoded once, when it is first named (by a load, a size query or a draw): a
-/// PNG's pixels wait there until its texture is made; an SVG keeps its text for the rasters.
+/// PNG's pixels wait there until its texture is made; an SVG keeps its text for the rasters. A file beyond
+/// PictureLimits is refused before anything is decoded, and drawn as a missing picture.
 class PictureCache : public PictureDecoder {
 public:
     struct Info {
@@ -61,7 +62,7 @@ public:
     /// The native size of a picture file without a cache (for code that runs without a window).
     static std::optional<Vector2> ReadNativeSize(const std::filesystem::path& path);
     /// The size an SVG document's root element states in whole pixels (width and height); nullopt when it
-    /// states none, or in other units, and only rasterising the document tells.
+    /// states none, or in other units.
     static std::optional<std::pair<int, int>> DeclaredSvgSize(std::string_view svg);
 
     std::size_t TextureCount() const;
@@ -84,6 +85,7 @@ private:
         bool found = false;
         Info info;
         std::string svgText;
+        int svgTags = 0;
         std::shared_ptr<SDL_Surface> decoded;  // a PNG's pixels until its texture is made
         TexturePtr native;
         std::map<int, Raster> sizes;  // by raster width

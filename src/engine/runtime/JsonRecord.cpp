@@ -10,10 +10,30 @@ FieldError::FieldError(std::string path, std::string problem)
 {
 }
 
-nlohmann::json Parse(std::string_view text, std::string_view resourceName)
+namespace {
+
+// Thrown out of the parser's callback: it ends the parse at the first value that nests too deeply.
+struct NestedTooDeeply {};
+
+} // namespace
+
+nlohmann::json Parse(std::string_view text, std::string_view resourceName, int maxNesting)
 {
     try {
-        return nlohmann::json::parse(text.begin(), text.end());
+        // The callback sees every array and object as it opens, with the number of those around it, so a deep
+        // text stops there, before anything deeper is built.
+        return nlohmann::json::parse(text.begin(), text.end(),
+                                     [maxNesting](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+                                         const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                                                            event == nlohmann::json::parse_event_t::array_start;
+                                         if (opens && depth >= maxNesting) {
+                                             throw NestedTooDeeply{};
+                                         }
+                                         return true;
+                                     });
+    } catch (const NestedTooDeeply&) {
+        throw JsonError(fmt::format("{}: invalid JSON: arrays and objects nest more than {} levels deep", resourceName,
+                                    maxNesting));
     } catch (const nlohmann::json::parse_error& error) {
         // nlohmann reports the byte offset just past the problem; turn it into a line and column.
         std::size_t offset = error.byte == 0 ? 0 : std::min<std::size_t>(error.byte - 1, text.size());

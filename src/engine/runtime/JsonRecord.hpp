@@ -32,8 +32,14 @@ private:
     std::string _problem;
 };
 
-/// Parses a text, turning a syntax error into a JsonError with the line and column of the problem.
-nlohmann::json Parse(std::string_view text, std::string_view resourceName);
+/// How deeply arrays and objects may nest in a text the game reads. Far above what it ships or writes (a
+/// screen template nests 16 levels); copying, comparing or printing a value recurses once per level, so a
+/// deeper text is refused before any of it is built.
+inline constexpr int kMaxNesting = 256;
+
+/// Parses a text, turning a syntax error into a JsonError with the line and column of the problem, and a
+/// text nesting arrays and objects more than `maxNesting` levels deep into a JsonError saying so.
+nlohmann::json Parse(std::string_view text, std::string_view resourceName, int maxNesting = kMaxNesting);
 
 // Every overload is declared before use: the calls below are resolved where ReadField is defined, and
 // argument-dependent lookup would not find overloads for std::vector or std::optional in this namespace.
@@ -129,7 +135,7 @@ void ReadValue(const nlohmann::json& value, T& out)
         if (!value.is_number()) {
             throw FieldError("", std::string("expected a number, found ") + value.type_name());
         }
-        // As with whole numbers, a value the field cannot hold is bad data: it would read as infinity.
+        // A number beyond the field's range would become infinity, which no duration or length can use.
         if (std::abs(value.get<double>()) > static_cast<double>(std::numeric_limits<T>::max())) {
             throw FieldError("", "the number " + value.dump() + " is out of range");
         }

@@ -38,6 +38,10 @@ struct TemplateNode {
 /// ("View/Body"; "" or "." is the root itself).
 class ObjectTemplate {
 public:
+    /// How deeply objects may nest in one template, the root being the first level; the shipped ones use
+    /// under ten.
+    static constexpr int kMaxLevels = 64;
+
     /// Raises Json::JsonError naming the template and the problem.
     static ObjectTemplate Parse(const std::string& text, const std::string& name);
 

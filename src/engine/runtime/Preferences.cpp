@@ -1,6 +1,7 @@
 #include "engine/runtime/Preferences.hpp"
 
 #include "engine/runtime/Console.hpp"
+#include "engine/runtime/JsonRecord.hpp"
 #include "engine/runtime/WholeFile.hpp"
 
 #include <nlohmann/json.hpp>
@@ -167,9 +168,16 @@ void Preferences::Load()
                           "); it is left as it is, and the game plays with default settings and saves none");
         return;
     }
-    nlohmann::json json = nlohmann::json::parse(read.bytes, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-        SetAside(json.is_discarded() ? "not valid JSON" : "not a JSON object");
+    nlohmann::json json;
+    try {
+        json = Json::Parse(read.bytes, _file.string());
+    } catch (const Json::JsonError& damage) {
+        // The message starts with the file's name, which the warning states already.
+        SetAside(std::string(damage.what()).substr(_file.string().size() + 2));
+        return;
+    }
+    if (!json.is_object()) {
+        SetAside("not a JSON object");
         return;
     }
     for (const auto& [key, value] : json.items()) {

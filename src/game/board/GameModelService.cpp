@@ -11,6 +11,7 @@ constexpr const char* LevelIdxToPlayKey = "LevelIdxToPlay";
 constexpr const char* SoundKey = "Sound";
 constexpr const char* MusicKey = "Music";
 constexpr const char* VibroKey = "Vibro";
+constexpr const char* FinalLevelWonIdxKey = "FinalLevelWonIdx";
 
 bool ReadSwitch(const Engine::Preferences& preferences, const char* key)
 {
@@ -34,6 +35,7 @@ void GameModelService::Init(Engine::Preferences& preferences)
     _sound = ReadSwitch(preferences, SoundKey);
     _music = ReadSwitch(preferences, MusicKey);
     _vibro = ReadSwitch(preferences, VibroKey);
+    _finalLevelWonIdx = preferences.GetInt(FinalLevelWonIdxKey, -1);
 }
 
 void GameModelService::CurLevelIdx(int value)
@@ -65,6 +67,12 @@ void GameModelService::Vibro(bool value)
 {
     _vibro = value;
     Write(VibroKey, value ? 1 : 0);
+}
+
+void GameModelService::FinalLevelWonIdx(int value)
+{
+    _finalLevelWonIdx = value;
+    Write(FinalLevelWonIdxKey, value);
 }
 
 void GameModelService::Write(const char* key, int value)

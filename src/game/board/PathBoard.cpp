@@ -3,6 +3,7 @@
 #include "game/board/Utils.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -21,7 +22,10 @@ int RowAbove(int y) { return y == std::numeric_limits<int>::max() ? y : y + 1; }
 
 bool InBlock(GridPoint pos, GridPoint at)
 {
-    return (pos.x == at.x - 1 || pos.x == at.x || pos.x == at.x + 1) && (pos.y == at.y || pos.y == at.y + 1);
+    // In 64 bits: a unit's point comes from level data, and at the ends of the int range at + 1 overflows.
+    const std::int64_t dx = std::int64_t{pos.x} - at.x;
+    const std::int64_t dy = std::int64_t{pos.y} - at.y;
+    return dx >= -1 && dx <= 1 && dy >= 0 && dy <= 1;
 }
 
 void AddPair(const std::vector<BoardUnit>& units, int zombie, int human, std::vector<PathBoard::Pair>& pairs)

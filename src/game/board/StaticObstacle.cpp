@@ -5,13 +5,22 @@
 #include "engine/runtime/TemplateFields.hpp"
 #include "game/board/Utils.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 void StaticObstacle::Deserialize(const Engine::TemplateFields& fields)
 {
     _obstacleSection = fields.ComponentAt<StaticObstacleSection>("_obstacleSection");
     fields.Read("_sectionTemplate", _sectionTemplate);
-    fields.Read("_sectionLength", _sectionLength);
+    float sectionLength = _sectionLength;
+    fields.Read("_sectionLength", sectionLength);
+    if (sectionLength >= kShortestSection) {
+        _sectionLength = sectionLength;
+    } else {
+        fields.Report("_sectionLength", fmt::format("{} is shorter than the shortest section, {} world units; {} is used",
+                                                    sectionLength, kShortestSection, _sectionLength));
+    }
 }
 
 void StaticObstacle::Init(const LevelLineObstacleConfig& staticObstacleConfig)
@@ -27,7 +36,16 @@ void StaticObstacle::Init(const LevelLineObstacleConfig& staticObstacleConfig)
     if (!(_sectionLength > 0)) {
         Engine::Console::LogError("StaticObstacle: _sectionLength must be positive; the wall gets no sections");
     } else if (distance > 0) {
-        const int count = static_cast<int>(std::ceil(distance / _sectionLength));
+        // Counted in double: a wall far longer than the board, or very short sections, would overflow an int.
+        const double wanted = std::ceil(static_cast<double>(distance) / _sectionLength);
+        int count = kMostSections;
+        if (wanted <= kMostSections) {
+            count = static_cast<int>(wanted);
+        } else {
+            Engine::Console::LogError(fmt::format("StaticObstacle: a wall {} world units long would take {} sections of "
+                                                  "at most {}; it gets {} longer ones",
+                                                  distance, wanted, _sectionLength, kMostSections));
+        }
         const Engine::Vector3 step = (b - a) * (1 / distance) * (distance / count);
         Engine::Vector3 start = a;
         for (int i = 0; i < count; ++i) {

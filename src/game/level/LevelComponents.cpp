@@ -1,6 +1,7 @@
 #include "game/level/LevelComponents.hpp"
 
 #include "engine/runtime/ComponentRegistry.hpp"
+#include "game/level/BoardFraming.hpp"
 #include "game/level/BushTutorial.hpp"
 #include "game/level/CrossLine.hpp"
 #include "game/level/DragListener.hpp"
@@ -9,6 +10,7 @@
 
 void RegisterLevelComponents(Engine::ComponentRegistry& registry)
 {
+    registry.Register<BoardFraming>("BoardFraming");
     registry.Register<DragListener>("DragListener");
     registry.Register<LinesDrawer>("LinesDrawer");
     registry.Register<CrossLine>("CrossLine");

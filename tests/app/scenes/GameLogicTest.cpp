@@ -7,6 +7,8 @@
 #include "engine/runtime/Runtime.hpp"
 #include "engine/ui/InputSystem.hpp"
 #include "engine/ui/Label.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/render/Camera.hpp"
 #include "game/board/Unit.hpp"
 #include "game/board/UnitInBush.hpp"
 #include "game/level/CrossLine.hpp"
@@ -414,6 +416,40 @@ TEST(GameLogic, KeysPressTheLevelScreensButtons)
     world.Frames(1);
     EXPECT_EQ(world.Logic().CurLevelId(), "second");
     EXPECT_EQ(world.Logic().LinesUsed(), 0);
+}
+
+TEST(GameLogic, TheWholeBoardFitsBetweenTheBarsOnEveryScreen)
+{
+    for (AppTest::ScreenSettings screen : {AppTest::ScreenSettings{540, 960, {}},
+                                          AppTest::ScreenSettings{1080, 2340, {0, 132, 0, 102}},
+                                          AppTest::ScreenSettings{540, 960, {0, 66, 0, 51}},
+                                          AppTest::ScreenSettings{1280, 720, {}}}) {
+        SCOPED_TRACE(std::to_string(screen.width) + " x " + std::to_string(screen.height));
+        LevelWorld world(ThreeGapLevels(), 0, 0, screen);
+        world.Frames(1);
+        // The board's corners lie inside the screen, below the top bar and above the bottom bar.
+        auto bar = [&world](const char* name) {
+            auto& rect = Engine::UI::RectTransform::Of(*world.Runtime().FindObject(name));
+            const Engine::UI::UIRect r = rect.Rect();
+            const Engine::Affine2 m = rect.LocalToScreen();
+            return std::pair{m.Apply({r.x, r.y}), m.Apply({r.XMax(), r.YMax()})};
+        };
+        const auto [topLow, topHigh] = bar("TopBar");
+        const auto [bottomLow, bottomHigh] = bar("BottomBar");
+        Engine::Render::Camera* camera = Engine::Render::Camera::Main(world.Runtime());
+        const Engine::Render::ScreenPoint low = camera->WorldToScreenPoint({-0.45f, -0.55f, 0});
+        const Engine::Render::ScreenPoint high = camera->WorldToScreenPoint({8.7f, 13.35f, 0});
+        EXPECT_GE(low.x, -0.5f);
+        EXPECT_LE(high.x, static_cast<float>(screen.width) + 0.5f);
+        EXPECT_GE(low.y, bottomHigh.y - 0.5f);
+        EXPECT_LE(high.y, topLow.y + 0.5f);
+        // And it is as large as that room allows: it touches the bars or the sides.
+        const bool fillsHeight = std::abs(high.y - low.y - (topLow.y - bottomHigh.y)) < 20;
+        const bool fillsWidth = high.x - low.x > static_cast<float>(screen.width) - 40;
+        EXPECT_TRUE(fillsHeight || fillsWidth);
+        (void)topHigh;
+        (void)bottomLow;
+    }
 }
 
 TEST(GameLogic, TheSettingsButtonOpensTheSettingsWithAWayBackToTheLobby)

@@ -2,6 +2,7 @@
 
 #include "app/UiElements.hpp"
 #include "app/scenes/GameLogic.hpp"
+#include "app/screens/SafeScreenHelper.hpp"
 #include "common/TestPaths.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/runtime/Preferences.hpp"
@@ -76,12 +77,19 @@ nlohmann::json Level(const std::string& id, int lines, const std::vector<std::ar
             {"RightSolution", segments(solution)}};
 }
 
-LevelWorld::LevelWorld(LevelSet set, int levelIdxToPlay, int curLevelIdx) : _set(std::move(set))
+LevelWorld::LevelWorld(LevelSet set, int levelIdxToPlay, int curLevelIdx, ScreenSettings screen) : _set(std::move(set))
 {
     WorldSettings settings;
     settings.presentation = true;
+    settings.width = screen.width;
+    settings.height = screen.height;
     settings.configs = [this](const std::filesystem::path& root) { WriteConfigs(root, _set); };
     _world = std::make_unique<AppWorld>(settings);
+    const Engine::Render::SafeAreaInsets& insets = screen.insets;
+    if (insets.left != 0 || insets.top != 0 || insets.right != 0 || insets.bottom != 0) {
+        Runtime().GetSystem<Engine::Render::Window>()->SetSafeAreaInsets(insets);
+        SafeScreenHelper::SetSimulatedPhone(Runtime(), true);
+    }
     Engine::Preferences& prefs = Runtime().Prefs();
     prefs.SetInt("LevelIdxToPlay", levelIdxToPlay);
     prefs.SetInt("CurLevelIdx", curLevelIdx < 0 ? levelIdxToPlay : curLevelIdx);

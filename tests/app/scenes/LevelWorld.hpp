@@ -2,6 +2,7 @@
 
 #include "app/AppTestSupport.hpp"
 #include "engine/render/ScreenPoint.hpp"
+#include "engine/render/Window.hpp"
 #include "game/board/GridPoint.hpp"
 
 #include <nlohmann/json.hpp>
@@ -30,11 +31,18 @@ struct LevelSet {
 nlohmann::json Level(const std::string& id, int lines, const std::vector<std::array<int, 3>>& units,
                      const std::vector<std::array<int, 4>>& walls, const std::vector<std::array<int, 4>>& solution = {});
 
+/// The screen of a run: its size in pixels and the insets of a simulated phone.
+struct ScreenSettings {
+    int width = 540;
+    int height = 960;
+    Engine::Render::SafeAreaInsets insets;
+};
+
 /// The level scene of the game over fixture levels, headless at 540 x 960, entered directly (as `--scene
 /// GameLevel` does) with the level to play stored first. Input goes through the engine's pointer path.
 class LevelWorld {
 public:
-    explicit LevelWorld(LevelSet set, int levelIdxToPlay = 0, int curLevelIdx = -1);
+    explicit LevelWorld(LevelSet set, int levelIdxToPlay = 0, int curLevelIdx = -1, ScreenSettings screen = {});
 
     AppWorld& World() { return *_world; }
     Engine::Runtime& Runtime() { return _world->Runtime(); }

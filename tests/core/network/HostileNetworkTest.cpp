@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <unistd.h>
 
 #include <atomic>
@@ -42,6 +44,14 @@ constexpr auto FrameInterval = std::chrono::microseconds(16667);
 // A frame that does nothing but poll the facility takes well under a millisecond, even under the sanitizers;
 // the budget of one 60 Hz frame, rounded down, leaves room for a busy test machine.
 constexpr auto FrameBudget = std::chrono::milliseconds(16);
+
+/// How often the system has taken the processor from this thread.
+long InvoluntarySwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nivcsw;
+}
 // Runtime::Shutdown ends the web facility's grace of two seconds, then drops what is left and saves the
 // preferences; the margin covers those last steps and the scheduler's wake-up.
 constexpr auto ExitLimit = std::chrono::milliseconds(2000 + 100);
@@ -236,8 +246,16 @@ protected:
         auto next = start;
         while (true) {
             const auto frameStart = Clock::now();
+            const long preemptedBefore = InvoluntarySwitches();
             runtime.Step(1.0 / 60.0);
-            slowestFrame = std::max(slowestFrame, Clock::now() - frameStart);
+            const auto frameTime = Clock::now() - frameStart;
+            // A frame the system took the processor from says nothing about the game blocking: the machine
+            // is busy (tests run side by side). Only a frame that ran, or waited, on its own counts.
+            if (InvoluntarySwitches() == preemptedBefore) {
+                slowestFrame = std::max(slowestFrame, frameTime);
+            } else {
+                ++preemptedFrames;
+            }
             ++frames;
             peakResident = std::max(peakResident, ResidentBytes());
             const auto elapsed = Clock::now() - start;
@@ -256,6 +274,7 @@ protected:
     std::unique_ptr<StatsEventSender> sender;
     Clock::duration slowestFrame{};
     int frames = 0;
+    int preemptedFrames = 0;
     std::int64_t peakResident = 0;
 };
 
@@ -291,12 +310,13 @@ TEST_P(HostileNetworkTest, TheGameKeepsItsFramesItsMemoryAndItsExit)
     RecordProperty("slowest_frame", Milliseconds(slowestFrame));
     RecordProperty("memory_growth_kib", static_cast<int>((peakResident - residentBefore) / 1024));
     RecordProperty("exit", Milliseconds(exitTime));
-    std::cout << GetParam().name << ": " << frames << " frames, slowest " << Milliseconds(slowestFrame)
+    std::cout << GetParam().name << ": " << frames << " frames (" << preemptedFrames << " preempted), slowest " << Milliseconds(slowestFrame)
               << ", memory +" << (peakResident - residentBefore) / 1024 << " KiB, exit " << Milliseconds(exitTime)
               << (endpoint.raw ? ", server wrote " + std::to_string(endpoint.raw->BytesWritten()) + " bytes" : "")
               << "\n";
 
     EXPECT_LT(slowestFrame, FrameBudget);
+    EXPECT_GE(frames - preemptedFrames, 5) << "too few frames ran undisturbed to judge the frame time";
     EXPECT_LT(peakResident - residentBefore, MemoryGrowthLimit);
     EXPECT_LT(exitTime, ExitLimit);
     EXPECT_LE(exitMessages, 2u) << "the exit must not flood the log";

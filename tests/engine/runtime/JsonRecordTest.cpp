@@ -90,7 +90,47 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{R"({"Points": [{"Y": 2.5}]})", "expected a whole number"},
                       // Too large for any number type: the JSON library reports it apart from syntax errors.
                       BadCase{R"({"Points": [{"X": 1e400}]})", "number overflow parsing '1e400'"},
-                      // A float field cannot hold 1e300: read anyway it would be infinity.
-                      BadCase{R"({"Speed": 1e300})", "at Speed: the number 1e+300 is out of range"}));
+                      // Beyond a float: it would be read as infinity.
+                      BadCase{R"({"Speed": -1e39})", "at Speed: the number -1e+39 is out of range"}));
+
+std::string Nested(int levels, const std::string& inner = "1")
+{
+    return std::string(static_cast<std::size_t>(levels), '[') + inner + std::string(static_cast<std::size_t>(levels), ']');
+}
+
+TEST(JsonRecord, TextsNestingDeeperThanTheLimitAreRefused)
+{
+    const int limit = Engine::Json::kMaxNesting;
+    EXPECT_EQ(Engine::Json::Parse(Nested(limit), "deep").dump(), Nested(limit));
+    const std::string objects = R"({"a": {"a": {"a": 1}}})";
+    EXPECT_EQ(Engine::Json::Parse(objects, "objects", 3).dump(), R"({"a":{"a":{"a":1}}})");
+    struct Case {
+        const char* label;
+        std::string text;
+        int limit;
+    };
+    const Case cases[] = {
+        {"one level too many", Nested(limit + 1), limit},
+        {"far too deep", Nested(100000), limit},
+        {"objects count as levels", objects, 2},
+        {"an empty innermost list counts", Nested(3, "[]"), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            Engine::Json::Parse(c.text, "LevelsConfigs", c.limit);
+            FAIL() << "no error";
+        } catch (const JsonError& error) {
+            EXPECT_EQ(std::string(error.what()), "LevelsConfigs: invalid JSON: arrays and objects nest more than " +
+                                                     std::to_string(c.limit) + " levels deep");
+        }
+    }
+}
+
+TEST(JsonRecord, ADeepValueUnderAnIgnoredKeyIsRefusedToo)
+{
+    // Ignored or not, the value would be built (and copied with the record's text) before the record is read.
+    EXPECT_THROW(ParseRecord<Bag>(R"({"Id": "a", "Unknown": )" + Nested(20000) + "}", "bag"), JsonError);
+}
 
 } // namespace

@@ -78,8 +78,9 @@ TEST(Preferences, UnsavedChangesAreNotWritten)
 }
 
 struct DamagedCase {
-    const char* content;
+    std::string content;
     const char* name;
+    const char* reason;
 };
 
 class DamagedPreferences : public ::testing::TestWithParam<DamagedCase> {};
@@ -93,7 +94,7 @@ TEST_P(DamagedPreferences, ReadAsEmptyAreKeptAsideAndAWarningSaysSo)
     auto warnings = console.Texts(Engine::LogType::Warning);
     EXPECT_FALSE(prefs.HasKey("a"));
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("damaged"), std::string::npos);
+    EXPECT_NE(warnings[0].find(std::string("is damaged (") + GetParam().reason), std::string::npos) << warnings[0];
     EXPECT_EQ(ReadFile(dir / "prefs.json.damaged"), GetParam().content);
     prefs.SetInt("a", 5);
     EXPECT_TRUE(prefs.Save());
@@ -101,8 +102,14 @@ TEST_P(DamagedPreferences, ReadAsEmptyAreKeptAsideAndAWarningSaysSo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedPreferences,
-                         ::testing::Values(DamagedCase{"{\"a\": 1", "Truncated"}, DamagedCase{"\x01\x02garbage", "Binary"},
-                                           DamagedCase{"[1, 2]", "NotAnObject"}, DamagedCase{"", "Empty"}),
+                         ::testing::Values(DamagedCase{"{\"a\": 1", "Truncated", "invalid JSON at line 1, column 8"},
+                                           DamagedCase{"\x01\x02garbage", "Binary", "invalid JSON at line 1, column 1"},
+                                           DamagedCase{"[1, 2]", "NotAnObject", "not a JSON object"},
+                                           DamagedCase{"", "Empty", "invalid JSON"},
+                                           // Ours are flat; a text nested this deeply is not one the game wrote.
+                                           DamagedCase{"{\"a\": 1, \"b\": " + std::string(100000, '[') +
+                                                           std::string(100000, ']') + "}",
+                                                       "NestedTooDeeply", "invalid JSON: arrays and objects nest"}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(Preferences, ValueOfAnUnexpectedTypeIsSkippedNotTheWholeFile)

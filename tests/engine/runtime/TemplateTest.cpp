@@ -100,6 +100,89 @@ TEST_F(TemplateFixture, MissingAndInvalidTemplatesGiveEmptyResultsNotCrashes)
     EXPECT_NE(errors[1].find("children[0].name"), std::string::npos) << errors[1];
 }
 
+// A chain of `levels` objects, each the only child of the one before; the innermost holds `innermost`.
+std::string Chain(int levels, const std::string& innermost = R"("name": "n")")
+{
+    std::string text;
+    for (int i = 1; i < levels; ++i) {
+        text += R"({"name": "n", "children": [)";
+    }
+    text += "{" + innermost + "}";
+    for (int i = 1; i < levels; ++i) {
+        text += "]}";
+    }
+    return text;
+}
+
+TEST_F(TemplateFixture, TemplatesNestedTooDeeplyAreRefusedWithTheirNameNotAStackOverflow)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* problem;
+    };
+    const int limit = ObjectTemplate::kMaxLevels;
+    const Case cases[] = {
+        {"OneLevelTooMany", Chain(limit + 1), "objects nest more than 64 levels deep"},
+        {"FarTooDeep", Chain(20000), "arrays and objects nest more than 256 levels deep"},
+        {"DeepField", Chain(2, R"("components": [{"type": "Mover", "steps": )" + std::string(20000, '[') +
+                                   std::string(20000, ']') + "}]"),
+         "arrays and objects nest more than 256 levels deep"},
+    };
+    for (const Case& c : cases) {
+        Write(assets / (std::string(c.name) + ".template.json"), c.text);
+    }
+    Write(assets / "Deepest.template.json", Chain(limit));
+    Runtime fresh(RuntimeSettings{.assetRoots = {assets.Path()}});
+    fresh.Components().Register<Mover>("Mover");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestCommon::ConsoleCapture console;
+        EXPECT_FALSE(fresh.Instantiate(c.name).IsAlive());
+        const auto errors = console.Texts(LogType::Error);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors[0].find(std::string("template ") + c.name + " cannot be used"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.problem), std::string::npos) << errors[0];
+    }
+
+    ObjectRef deepest = fresh.Instantiate("Deepest");
+    ASSERT_TRUE(deepest.IsAlive());
+    std::string path = "n";
+    for (int level = 3; level <= limit; ++level) {
+        path += "/n";
+    }
+    EXPECT_NE(deepest->FindByPath(path), nullptr) << "all " << limit << " levels are made";
+}
+
+TEST(ObjectTemplate, ProblemsNameTheTemplateAndThePathOfTheField)
+{
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"children": [{}, {"children": [{"position": [1]}]}]})",
+         "T: invalid template at children[1].children[0].position: expected [x, y] or [x, y, z]"},
+        {R"({"children": [{"children": [{}, 7]}]})", "T: invalid template at children[0].children[1]: expected an object"},
+        {R"({"children": [{"components": [{}, {"kind": "x"}]}]})",
+         "T: invalid template at children[0].components[0]: expected an object with a \"type\" text"},
+        {R"({"scale": [1, "y"]})", "T: invalid template at scale: expected numbers"},
+        {"[]", "T: invalid template at root: expected an object"},
+        {Chain(3) + "x", "T: invalid JSON at line 1"},
+        {Chain(ObjectTemplate::kMaxLevels + 2),
+         "T: invalid template at children[0].children[0]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 80));
+        try {
+            ObjectTemplate::Parse(c.text, "T");
+            FAIL() << "no error";
+        } catch (const Json::JsonError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        }
+    }
+}
+
 TEST_F(TemplateFixture, ResourcesFindNamesByTrailingPartWithFoldersInAnyCase)
 {
     Write(assets / "Localization/English.json", "{}");

@@ -420,6 +420,116 @@ TEST_F(ScrollFixture, ContentSetBeyondItsRangeOnlyMovesBackTowardsIt)
     EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 780);
 }
 
+
+/// A finger that goes down at (270, y) and moves `pixelsPerFrame` up the screen in each of `frames` frames,
+/// then rests for `restFrames` frames and lifts; returns after the frame of the release.
+void Swipe(UITest::Scene& scene, float y, float pixelsPerFrame, int frames, int restFrames = 0)
+{
+    scene.Input().InjectPointerDown({270, y});
+    scene.Step();
+    for (int i = 1; i <= frames; ++i) {
+        scene.Input().InjectPointerMove({270, y + pixelsPerFrame * static_cast<float>(i)});
+        scene.Step();
+    }
+    scene.Step(restFrames);
+    scene.Input().InjectPointerUp({270, y + pixelsPerFrame * static_cast<float>(frames)});
+    scene.Step();
+}
+
+TEST_F(ScrollFixture, AFlickGlidesOnSlowingDownUntilItStops)
+{
+    Swipe(scene, 400, 10, 5);  // 50 pixels in 5 frames: 100 canvas units at 1200 units a second
+    EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 100) << "the frame of the release moves nothing more";
+    float speed = list->Velocity();
+    EXPECT_GT(speed, 300);
+    EXPECT_LT(speed, 1200);
+
+    std::vector<float> steps;
+    float last = content->AnchoredPosition().y;
+    for (int frame = 0; frame < 600 && list->Velocity() != 0; ++frame) {
+        scene.Step();
+        steps.push_back(content->AnchoredPosition().y - last);
+        last = content->AnchoredPosition().y;
+    }
+    EXPECT_EQ(list->Velocity(), 0) << "the glide ends";
+    ASSERT_GT(steps.size(), 10u);
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+        EXPECT_GT(steps[i], 0) << "frame " << i;
+        EXPECT_LE(steps[i], steps[i - 1] + 1e-3f) << "frame " << i;
+    }
+    // About speed / ln(1 / 0.135) further than the drag alone; well short of the end at 600.
+    EXPECT_GT(last, 100 + speed / 2.2f);
+    EXPECT_LT(last, 100 + speed / 1.8f);
+    scene.Step(30);
+    EXPECT_EQ(content->AnchoredPosition().y, last);
+}
+
+TEST_F(ScrollFixture, AFingerThatRestsBeforeItLiftsThrowsNothing)
+{
+    Swipe(scene, 400, 10, 5, 30);
+    EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 100);
+    EXPECT_EQ(list->Velocity(), 0);
+    scene.Step(20);
+    EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 100);
+}
+
+TEST_F(ScrollFixture, AFlickStopsAtEitherEndAndNeverPassesIt)
+{
+    Swipe(scene, 390, 40, 5);  // 400 units in 5 frames: far more glide than the 200 units left
+    scene.Step(120);
+    EXPECT_NEAR(content->AnchoredPosition().y, 600, 1e-3) << "the last row rests on the bottom edge";
+    EXPECT_EQ(list->Velocity(), 0);
+
+    Swipe(scene, 560, -40, 5);  // and back down the list, past its start
+    for (int frame = 0; frame < 120; ++frame) {
+        scene.Step();
+        EXPECT_GE(content->AnchoredPosition().y, -1e-3f);
+    }
+    EXPECT_NEAR(content->AnchoredPosition().y, 0, 1e-3);
+    EXPECT_EQ(list->Velocity(), 0);
+}
+
+TEST_F(ScrollFixture, ANewDragOrTheWheelCatchesAGlidingList)
+{
+    Swipe(scene, 400, 10, 5);
+    scene.Step(2);
+    ASSERT_NE(list->Velocity(), 0);
+    // The finger goes down on a row and moves just past the drag threshold: the list holds still under it.
+    scene.Input().InjectPointerDown({270, 450});
+    scene.Input().InjectPointerMove({270, 456});
+    scene.Step();
+    float held = content->AnchoredPosition().y;
+    scene.Step(10);
+    EXPECT_FLOAT_EQ(content->AnchoredPosition().y, held);
+    scene.Input().InjectPointerUp({270, 456});
+    scene.Step(10);
+    EXPECT_FLOAT_EQ(content->AnchoredPosition().y, held) << "a release after resting throws nothing";
+
+    Swipe(scene, 400, 10, 5);
+    scene.Input().InjectScroll({270, 480}, -1);
+    scene.Step();
+    float wheeled = content->AnchoredPosition().y;
+    scene.Step(10);
+    EXPECT_FLOAT_EQ(content->AnchoredPosition().y, wheeled);
+}
+
+TEST_F(ScrollFixture, ClampingBringsAPositionSetBeyondTheEndsBack)
+{
+    for (auto [set, expected] : {std::pair{900.0f, 600.0f}, {-50.0f, 0.0f}, {250.0f, 250.0f}}) {
+        content->SetAnchoredPosition({0, set});
+        list->ClampToEnds();
+        EXPECT_FLOAT_EQ(content->AnchoredPosition().y, expected) << "set to " << set;
+    }
+}
+
+TEST_F(ScrollFixture, WithoutInertiaAFlickStopsWithTheFinger)
+{
+    list->SetInertia(false);
+    Swipe(scene, 400, 10, 5);
+    scene.Step(20);
+    EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 100);
+}
+
 } // namespace
 
 TEST_F(InputFixture, AKeyClicksTheFirstOfItsButtonsThatAClickCouldReach)

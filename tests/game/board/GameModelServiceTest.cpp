@@ -43,6 +43,7 @@ TEST_F(GameModelServiceTest, FirstRunHasIndexesZeroAndEverythingOn)
     EXPECT_TRUE(service.Sound());
     EXPECT_TRUE(service.Music());
     EXPECT_TRUE(service.Vibro());
+    EXPECT_EQ(service.FinalLevelWonIdx(), -1) << "the game's end is not reached";
 }
 
 TEST_F(GameModelServiceTest, EverySetterWritesAndSavesAtOnce)
@@ -60,6 +61,8 @@ TEST_F(GameModelServiceTest, EverySetterWritesAndSavesAtOnce)
     EXPECT_EQ(Stored("Vibro"), 0);
     service.Vibro(true);
     EXPECT_EQ(Stored("Vibro"), 1);
+    service.FinalLevelWonIdx(47);
+    EXPECT_EQ(Stored("FinalLevelWonIdx"), 47);
 
     // A new run reads what was stored.
     Engine::Preferences reread(File());
@@ -70,6 +73,7 @@ TEST_F(GameModelServiceTest, EverySetterWritesAndSavesAtOnce)
     EXPECT_FALSE(next->Sound());
     EXPECT_FALSE(next->Music());
     EXPECT_TRUE(next->Vibro());
+    EXPECT_EQ(next->FinalLevelWonIdx(), 47);
 }
 
 TEST_F(GameModelServiceTest, SwitchIsOnOnlyWhenStoredAsExactlyOne)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,26 @@ TEST(PathBoard, ALevelsHiddenUnitsFollowItsUnitsAndWaitForTheBushesToOpen)
     // The bushes open once: a second call only recomputes.
     board.DiscoverHiddenUnits();
     EXPECT_EQ(board.Pairs().size(), 5U);
+}
+
+TEST(PathBoard, UnitsAtTheEndsOfTheIntRangeCoverNothingAndOffBoardUnitsCoverTheirBlocksOnBoardPart)
+{
+    const int big = std::numeric_limits<int>::max();
+    const int small = std::numeric_limits<int>::min();
+    LevelConfig level;
+    level.Units = {At(big, big, true), At(small, small, false), At(big, small, true), At(small, big, false),
+                   At(-1, 39, false), At(34, 0, false)};
+    PathBoard board(level);
+    const std::vector<std::pair<GridPoint, bool>> cases{
+        {{0, 0}, false},  {{33, 39}, false}, {{0, 39}, true},  {{1, 39}, false},
+        {{33, 0}, true},  {{33, 1}, true},   {{32, 0}, false}, {{0, 38}, false},
+    };
+    for (const auto& [pos, hit] : cases) {
+        EXPECT_EQ(board.HasUnit(pos).HasIntersection, hit) << pos.x << "," << pos.y;
+    }
+    for (const PathBoard::Pair& pair : board.Pairs()) {
+        EXPECT_FALSE(pair.hasPath()) << "no unit off the board has a path";
+    }
 }
 
 TEST(PathBoard, AnEmptyBushCoversItsBlockAndIsNeverPaired)

@@ -188,8 +188,40 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"EmptyText", "LevelsConfigs", "", {"invalid JSON"}},
                     FailureCase{"WrongType", "LevelsConfigs", R"({"Levels": [{"Id": "a"}, {"LineCount": "3"}]})",
                                 {"Levels[1].LineCount", "number"}},
-                    FailureCase{"RootNotAnObject", "ChaptersListConfig", "[1, 2]", {"object"}}),
+                    FailureCase{"RootNotAnObject", "ChaptersListConfig", "[1, 2]", {"object"}},
+                    // Points far off the board once had walls laid over billions of grid steps.
+                    FailureCase{"UnitAtTheEndOfTheIntRange", "LevelsConfigs",
+                                R"({"Levels": [{"Id": "a", "Units": [{"X": 3, "Y": 3}, {"X": 2147483647, "Y": 3}]}]})",
+                                {"Levels[0] (\"a\"): Units[1].X is 2147483647, too far off the board",
+                                 "columns -34..67 are accepted; the board has 0..33"}},
+                    FailureCase{"WallFromTheStartOfTheIntRange", "LevelsConfigs",
+                                R"({"Levels": [{"Id": "a"}, {"Id": "b", "Obstacles": [{"StartX": 1, "StartY": -2147483648,
+                                    "EndX": 2147483647, "EndY": 2147483647}]}]})",
+                                {"Levels[1] (\"b\"): Obstacles[0].StartY is -2147483648", "rows -40..79"}},
+                    FailureCase{"HiddenUnitJustBeyondTheMargin", "LevelsConfigs",
+                                R"({"Levels": [{"Id": "a", "UnitsInBushsFeatureConfig": {"HiddenUnits": [{"X": 1, "Y": 80}]}}]})",
+                                {"UnitsInBushsFeatureConfig.HiddenUnits[0].Y is 80"}},
+                    FailureCase{"SolutionEndJustBeyondTheMargin", "LevelsConfigs",
+                                R"({"Levels": [{"Id": "a", "RightSolution": [{"EndX": -35}]}]})",
+                                {"RightSolution[0].EndX is -35"}},
+                    FailureCase{"NegativePace", "LevelsSkinConfig",
+                                R"({"UnitsSkins": [{"Id": "z", "MoveSpeed": 0.2}, {"Id": "h", "MoveSpeed": -1}]})",
+                                {"UnitsSkins[1] (\"h\").MoveSpeed is -1; seconds per grid step cannot be negative"}}),
     [](const testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
+
+TEST(RemoteConfigsServiceLoadTest, PointsOffTheBoardByAtMostItsOwnSizeAreKept)
+{
+    // The path rules skip such points and the level tool reports them; they are not the configuration's to refuse.
+    const std::string levels = R"({"Levels": [{"Id": "a", "Units": [{"X": -34, "Y": 79}, {"X": 67, "Y": -40}],
+        "Obstacles": [{"StartX": 0, "StartY": 20, "EndX": 40, "EndY": 20}]}]})";
+    RemoteConfigsService service;
+    service.Load([&](std::string_view name) -> std::optional<std::string> {
+        return name == "LevelsConfigs" ? levels : std::string("{}");
+    });
+    ASSERT_TRUE(service.IsLoaded());
+    EXPECT_EQ(service.LevelsConfigs().Levels[0].Units[1].X, 67);
+    EXPECT_EQ(service.LevelsConfigs().Levels[0].Obstacles[0].EndX, 40);
+}
 
 TEST(RemoteConfigsServiceLoadTest, LoadsFromAnySourceOfTexts)
 {

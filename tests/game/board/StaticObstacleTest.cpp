@@ -1,9 +1,13 @@
 #include "game/board/StaticObstacle.hpp"
 
 #include "game/board/BoardTestSupport.hpp"
+#include "common/ConsoleCapture.hpp"
+#include "engine/runtime/ObjectTemplate.hpp"
 #include "game/board/StaticObstacleSection.hpp"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using BoardTestSupport::BoardWorld;
 using BoardTestSupport::Wall;
@@ -60,6 +64,55 @@ TEST_F(StaticObstacleTest, WallWithCoincidingEndsHasNoSections)
     StaticObstacle& wall = Build(Wall(5, 5, 5, 5));
     EXPECT_TRUE(wall.Sections().empty());
     EXPECT_FALSE(wall.GetGameObject().FindChild("Section")->ActiveSelf());
+}
+
+// A wall like the skins' with its own section length, as a skin's template may set it.
+StaticObstacle& WallWithSections(BoardWorld& world, const std::string& sectionLength)
+{
+    const auto wallTemplate = Engine::ObjectTemplate::Parse(
+        R"({"name": "Wall", "components": [{"type": "StaticObstacle", "_obstacleSection": "Section",
+            "_sectionTemplate": "WallSection", "_sectionLength": )" + sectionLength + R"(}],
+            "children": [{"template": "WallSection", "name": "Section"}]})",
+        "LongWall");
+    return *world.Runtime().Instantiate(wallTemplate)->GetComponent<StaticObstacle>();
+}
+
+TEST_F(StaticObstacleTest, SectionLengthsTooShortToLayAreRefusedWhereTheTemplateSetsThem)
+{
+    struct Case {
+        const char* length;
+        std::size_t sections;  // on a wall of 2.5 world units
+        bool reported;
+    };
+    const Case cases[] = {
+        {"1e-6", 3, true}, {"1e-9", 3, true}, {"0", 3, true}, {"-2", 3, true},
+        {"0.05", 50, false}, {"0.5", 5, false}, {"1e30", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        TestCommon::ConsoleCapture console;
+        StaticObstacle& wall = WallWithSections(_world, c.length);
+        wall.Init(Wall(0, 0, 10, 0));
+        EXPECT_EQ(wall.Sections().size(), c.sections);
+        const auto errors = console.Texts(Engine::LogType::Error);
+        ASSERT_EQ(errors.size(), c.reported ? 1U : 0U);
+        if (c.reported) {
+            EXPECT_NE(errors[0].find("template LongWall, component StaticObstacle, field _sectionLength"), std::string::npos)
+                << errors[0];
+        }
+    }
+}
+
+TEST_F(StaticObstacleTest, AWallFarLongerThanTheBoardGetsABoundedNumberOfLongerSections)
+{
+    const int big = std::numeric_limits<int>::max();
+    const int small = std::numeric_limits<int>::min();
+    TestCommon::ConsoleCapture console;
+    StaticObstacle& wall = Build(Wall(small, small, big, big));
+    ASSERT_EQ(wall.Sections().size(), 512U);
+    EXPECT_TRUE(wall.Sections().back()->EndElement()->ActiveSelf());
+    ASSERT_EQ(console.Texts(Engine::LogType::Error).size(), 1U);
+    EXPECT_NE(console.Texts(Engine::LogType::Error)[0].find("it gets 512 longer ones"), std::string::npos);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "LevelFixture.hpp"
 #include "ToolRun.hpp"
 
+#include "levels/LevelChecker.hpp"
+
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -96,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                            Json{{"HiddenUnits", {Unit(true, 16, 26)}}, {"UncoverLineNum", 1}};
                    },
                    {}, 1, "level \"a_2\": has bushes but comes before the bush tutorial \"b_tutor\""},
+        // Refused by the game's own configuration load, and so by the tool before it checks anything.
+        BrokenCase{"UnitFarOffTheBoard", [](LevelFixture& f) { f.Level("a_2")["Units"][1] = Unit(false, INT_MAX, 20); },
+                   {}, 2, "LevelsConfigs.json: Levels[1] (\"a_2\"): Units[1].X is 2147483647, too far off the board"},
+        BrokenCase{"WallFarOffTheBoard",
+                   [](LevelFixture& f) { f.Level("b_2")["Obstacles"].push_back(Segment(INT_MIN, INT_MIN, INT_MAX, INT_MAX)); },
+                   {}, 2, "Obstacles[3].StartX is -2147483648, too far off the board"},
         BrokenCase{"InvalidJson", Nothing,
                    [](const std::filesystem::path& dir) { std::ofstream(dir / "LevelsConfigs.json") << "{\"Levels\": ["; },
                    2, "LevelsConfigs.json: "},
@@ -106,6 +115,43 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const std::filesystem::path& dir) { std::filesystem::remove(dir / "LevelsSkinConfig.json"); }, 2,
                    "LevelsSkinConfig.json: no such file"}),
     [](const testing::TestParamInfo<BrokenCase>& param) { return std::string(param.param.name); });
+
+TEST(LevelCheckerTest, ADiagonalWallAtTheTopOfTheIntRangeHasItsExtraRowBeyondIt)
+{
+    LevelConfig level;
+    level.Id = "far";
+    level.LineCount = 1;
+    level.Obstacles.push_back({0, INT_MAX - 3, 3, INT_MAX});
+    const std::vector<std::string> problems = LevelTool::CheckLevel(level, false);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems[0], "level \"far\": wall 1 (0,2147483644)-(3,2147483647) has a point off the board at "
+                           "(0,2147483644)");
+}
+
+TEST(LevelCheckerTest, AWallTemplateWithSectionsTooShortIsReported)
+{
+    TestCommon::TempDir assets{"fenceline-levels-assets"};
+    std::filesystem::create_directories(assets / "skins");
+    std::ofstream(assets / "skins/ShortWall.template.json")
+        << R"({"name": "Wall", "components": [{"type": "StaticObstacle", "_sectionLength": 1e-9}],
+               "children": [{"name": "Post", "components": [{"type": "StaticObstacle", "_sectionLength": 0.05}]}]})";
+    std::ofstream(assets / "skins/BrokenWall.template.json") << R"({"name": 5})";
+    LevelFixture fixture;
+    fixture.skins["LevelsSkins"][0]["ObstaclePrefabName"] = "ShortWall";
+    fixture.skins["LevelsSkins"][1]["ObstaclePrefabName"] = "BrokenWall";
+    const std::string meadow = fixture.skins["LevelsSkins"][0]["Id"];
+    const std::string town = fixture.skins["LevelsSkins"][1]["Id"];
+    const ToolRun run = RunTool({"check", "--config", fixture.Write().string(), "--assets", assets.Path().string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("level skin \"" + meadow + "\": wall template \"ShortWall\": _sectionLength 1e-09 is "
+                           "shorter than the shortest section, 0.05 world units\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("_sectionLength 0.05"), std::string::npos) << "the shortest itself is fine";
+    EXPECT_NE(run.err.find("level skin \"" + town + "\": ObstaclePrefabName \"BrokenWall\" is not a valid template"),
+              std::string::npos)
+        << run.err;
+}
 
 TEST(LevelCheckerTest, ProblemsAreCountedInTheSummary)
 {

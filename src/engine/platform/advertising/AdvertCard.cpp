@@ -74,12 +74,13 @@ AdvertCard::AdvertCard(Runtime& runtime, const AdvertCardContent& content, std::
                             kMuted, true));
 
     // The close control sits over the panel's corner, on the card's top level so it draws above it.
-    GameObject& close = Element(runtime, "Close", root, center, center, {350, 540}, {120, 120});
+    // A touch target of the size phones ask for (144 units on the 1080-wide canvas).
+    GameObject& close = Element(runtime, "Close", root, center, center, {340, 530}, {144, 144});
     close.AddComponent<UI::Image>().SetColor(kCloseFill);
     auto& closeButton = close.AddComponent<UI::Button>();
     closeButton.AddListener(std::move(onClose));
     _closeButton = RefTo(closeButton);
-    Text(Element(runtime, "Label", close, {0, 0}, {1, 1}, {}, {0, 0}), "\u00d7", 88, Color::White(), true);
+    Text(Element(runtime, "Label", close, {0, 0}, {1, 1}, {}, {0, 0}), "\u00d7", 100, Color::White(), true);
     _close = close.Self();
     Refresh();
 }
