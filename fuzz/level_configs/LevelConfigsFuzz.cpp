@@ -3,8 +3,9 @@
 // texts.
 //
 // Properties: a record that was read, written back as JSON and read again, gives the same JSON; a load
-// that refuses the input raises RemoteConfigsLoadError naming that text and leaves the service holding
-// what it held before; a load that takes it holds exactly the record read on its own.
+// that refuses the input (for its JSON or for values the game cannot use) raises RemoteConfigsLoadError
+// naming that text and leaves the service holding what it held before; a load that takes it holds exactly
+// the record read on its own.
 
 #include "common/ConsoleRecorder.hpp"
 #include "common/FuzzCheck.hpp"
@@ -150,7 +151,6 @@ void LoadReplacing(std::size_t which, std::string_view text, const std::optional
             return std::nullopt;
         });
     } catch (const RemoteConfigsLoadError& error) {
-        FUZZ_CHECK(!alone, std::string("the service refused a text its record reader took: ") + error.what());
         FUZZ_CHECK(error.TextName() == kNames[which], error.what());
         FUZZ_CHECK(service.IsLoaded(), "a refused load unloaded the service");
         for (std::size_t i = 0; i < before.size(); ++i) {
