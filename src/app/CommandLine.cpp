@@ -29,6 +29,7 @@ std::string UsageText()
            "  --scene NAME           start in this scene (default: PreloadScene)\n"
            "  --level N              play level N (1-based) next; raises the furthest level to N when it is lower\n"
            "  --safe-area L,T,R,B    simulate a phone's safe-area insets in pixels\n"
+           "  --window-size W,H      open the window (or the headless surface) W x H pixels large\n"
            "  --input-script FILE    play the input commands of FILE (fixed 1/60 s steps; headless runs end\n"
            "                         after its last command or at its quit)\n"
            "  --dump-state FILE      write the run's state as JSON (frame, scene, prefs, ui, ...) when it ends\n"
@@ -117,6 +118,16 @@ ParsedOptions ParseCommandLine(const std::vector<std::string>& arguments)
                 return fail("--safe-area needs four pixel insets: L,T,R,B");
             }
             o.safeArea = insets;
+        } else if (flag == "--window-size") {
+            const char* usage = "--window-size needs a width and a height in pixels, from 360,640 to 8192,8192: W,H";
+            long long width = 0;
+            long long height = 0;
+            std::size_t comma = std::string::npos;
+            if (!value(text) || (comma = text.find(',')) == std::string::npos ||
+                !ParseInt(text.substr(0, comma), 360, 8192, width) || !ParseInt(text.substr(comma + 1), 640, 8192, height)) {
+                return fail(usage);
+            }
+            o.windowSize = std::pair{static_cast<int>(width), static_cast<int>(height)};
         } else if (flag == "--input-script") {
             if (!value(text) || text.empty()) {
                 return fail("--input-script needs a file name");

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct GameOptions {
     std::optional<std::string> scene;
     std::optional<int> level;
     std::optional<std::vector<int>> safeArea;  ///< left, top, right, bottom insets in pixels
+    std::optional<std::pair<int, int>> windowSize;  ///< width and height: the window's, or the headless surface's
     std::optional<std::filesystem::path> inputScript;  ///< input to play, one command a line (see InputScript)
     std::optional<std::filesystem::path> dumpState;    ///< where the state is written at the end of the run
 };

@@ -1,9 +1,12 @@
 #include "app/GameApp.hpp"
 
+#include "app/AssetLocation.hpp"
+#include "app/DesktopControls.hpp"
 #include "app/InputScript.hpp"
 #include "app/ScriptRunner.hpp"
 #include "app/StartOptions.hpp"
 #include "app/StateDump.hpp"
+#include "app/WindowMemory.hpp"
 #include "app/scenes/GameScenes.hpp"
 #include "app/screens/SafeScreenHelper.hpp"
 #include "engine/audio/AudioSystem.hpp"
@@ -51,23 +54,32 @@ void StopOnSignals()
     }
 }
 
-std::vector<std::filesystem::path> AssetRoots()
-{
-    if (const char* assets = std::getenv("FENCELINE_ASSETS_DIR"); assets != nullptr && *assets != '\0') {
-        return {assets, FENCELINE_GENERATED_ASSETS_DIR};
-    }
-    return {FENCELINE_ASSETS_DIR, FENCELINE_GENERATED_ASSETS_DIR};
-}
-
 constexpr double kFixedStep = 1.0 / 60.0;
 constexpr auto kFramePeriod = std::chrono::microseconds(16667);
+constexpr int kMaxFrameRate = 60;
+/// The game is laid out for portrait phones; below this a window shows too little of the board.
+constexpr int kMinWindowWidth = 360;
+constexpr int kMinWindowHeight = 640;
+
+/// One frame per refresh of the display, at most 60 a second: a frame shown between two refreshes is never
+/// seen. The loop sleeps out the rest of each period, so a still game costs next to nothing.
+std::chrono::microseconds RealTimeFramePeriod(Engine::Runtime& runtime)
+{
+    auto* window = runtime.GetSystem<Engine::Render::Window>();
+    int rate = window != nullptr ? window->RefreshRate() : 0;
+    if (rate <= 0 || rate > kMaxFrameRate) {
+        rate = kMaxFrameRate;
+    }
+    return std::chrono::microseconds(1000000 / rate);
+}
 
 /// Runs frames at the real time passed until the game quits; returns the number of the last frame run.
 int RunRealTime(Engine::Runtime& runtime)
 {
     using Clock = std::chrono::steady_clock;
+    const auto period = RealTimeFramePeriod(runtime);
     auto last = Clock::now();
-    auto next = last + kFramePeriod;
+    auto next = last + period;
     int frame = -1;
     while (!runtime.QuitRequested()) {
         if (g_stopRequested) {
@@ -82,7 +94,7 @@ int RunRealTime(Engine::Runtime& runtime)
         runtime.Step(step, delta);
         ++frame;
         std::this_thread::sleep_until(next);
-        next = std::max(next + kFramePeriod, Clock::now());
+        next = std::max(next + period, Clock::now());
     }
     return frame;
 }
@@ -127,7 +139,26 @@ void AddPlatform(Engine::Runtime& runtime, const GameOptions& options, bool take
     Engine::UI::PresentationSettings presentation;
     presentation.headless = options.headless;
     presentation.keepLastFrame = options.screenshot.has_value() || takesShots;
+    if (!options.headless) {
+        presentation.minWidth = kMinWindowWidth;
+        presentation.minHeight = kMinWindowHeight;
+        WindowMemory memory = ReadWindowMemory(runtime.Prefs());
+        if (memory.width && memory.height) {
+            presentation.width = *memory.width;
+            presentation.height = *memory.height;
+            presentation.fitKeepsShape = false;
+        }
+        presentation.position = memory.position;
+        presentation.fullscreen = memory.fullscreen;
+    }
+    if (options.windowSize) {
+        // Asked for on the command line: it wins over the size the window had last time.
+        presentation.width = options.windowSize->first;
+        presentation.height = options.windowSize->second;
+        presentation.fitKeepsShape = false;
+    }
     Engine::UI::Presentation added = Engine::UI::AddPresentation(runtime, presentation);
+    runtime.AddSystem(std::make_shared<DesktopControls>(runtime, added.window, added.input));
     if (options.safeArea) {
         const std::vector<int>& insets = *options.safeArea;
         added.window.SetSafeAreaInsets({static_cast<float>(insets[0]), static_cast<float>(insets[1]),
@@ -187,12 +218,20 @@ int RunGame(const GameOptions& options)
     }
 
     Engine::RuntimeSettings settings;
-    settings.assetRoots = AssetRoots();
+    settings.assetRoots = AssetRoots({.executable = RunningExecutable(),
+                                      .overrideDir = std::getenv("FENCELINE_ASSETS_DIR"),
+                                      .buildAssets = FENCELINE_ASSETS_DIR,
+                                      .buildGenerated = FENCELINE_GENERATED_ASSETS_DIR});
     settings.dataDir = options.dataDir.value_or(DefaultDataDir());
     settings.seed = options.seed;
     Engine::Runtime runtime(settings);
 
-    AddPlatform(runtime, options, script && script->TakesShots());
+    try {
+        AddPlatform(runtime, options, script && script->TakesShots());
+    } catch (const Engine::Render::NoDisplayError& noDisplay) {
+        std::fprintf(stderr, "fenceline: %s; run it with --headless to play without a window\n", noDisplay.what());
+        return 1;
+    }
     RegisterGameComponents(runtime);
     RegisterGameScenes(runtime);
 

@@ -1,6 +1,7 @@
 #include "app/StateDump.hpp"
 
 #include "app/UiElements.hpp"
+#include "engine/render/Window.hpp"
 #include "engine/runtime/WholeFile.hpp"
 #include "engine/runtime/Console.hpp"
 #include "engine/runtime/Runtime.hpp"
@@ -61,6 +62,14 @@ nlohmann::ordered_json MakeStateDump(Engine::Runtime& runtime, int frame)
     dump["scene"] = runtime.ActiveSceneName();
     dump["prefs"] = Prefs(runtime.Prefs());
     dump["ui"] = Ui(runtime);
+    if (const auto* window = runtime.GetSystem<Engine::Render::Window>()) {
+        nlohmann::ordered_json facts;
+        facts["size"] = {window->Width(), window->Height()};
+        facts["fullscreen"] = window->Fullscreen();
+        facts["frames"] = window->Stats().frames;
+        facts["framesShown"] = window->Stats().framesShown;
+        dump["window"] = std::move(facts);
+    }
     for (Engine::StateReporter* reporter : runtime.FindObjectsOfType<Engine::StateReporter>(true)) {
         // A section half written before the reporter raised would read as the truth; it is taken whole or not.
         nlohmann::ordered_json section = dump;

@@ -15,6 +15,8 @@ class Runtime;
 ///   "ui": every active interface element (see ListUiElements) in drawing order, as
 ///         {"path": "Canvas/Hud/Hint", "rect": [x, y, w, h] (window pixels, origin top left),
 ///          "text": ... (labels only), "button": true, "interactable": ... (buttons only)},
+///   "window" (when there is one): {"size": [w, h] (drawable pixels), "fullscreen": ..., "frames": frames
+///          run, "framesShown": frames drawn and shown (a frame equal to the one on screen is not)},
 /// then the sections that the live components implementing Engine::StateReporter add, in scene order
 /// (a reporter that raises is left out, with a console error).
 nlohmann::ordered_json MakeStateDump(Engine::Runtime& runtime, int frame);

@@ -8,7 +8,8 @@ TEST(CommandLine, ReadsTheStartFlags)
 {
     ParsedOptions parsed = ParseCommandLine({"--headless", "--frames", "120", "--data-dir", "/tmp/d", "--scene",
                                              "GameLevel", "--level", "7", "--safe-area", "0,80,0,34", "--screenshot",
-                                             "shot.png", "--input-script", "s.txt", "--dump-state", "d.json"});
+                                             "shot.png", "--input-script", "s.txt", "--dump-state", "d.json",
+                                             "--window-size", "1080,2340"});
     ASSERT_TRUE(parsed.Ok()) << parsed.error;
     const GameOptions& o = parsed.options;
     EXPECT_TRUE(o.headless);
@@ -20,6 +21,7 @@ TEST(CommandLine, ReadsTheStartFlags)
     EXPECT_EQ(o.screenshot, std::filesystem::path("shot.png"));
     EXPECT_EQ(o.inputScript, std::filesystem::path("s.txt"));
     EXPECT_EQ(o.dumpState, std::filesystem::path("d.json"));
+    EXPECT_EQ(o.windowSize, (std::pair{1080, 2340}));
 }
 
 TEST(CommandLine, RefusesMalformedValuesWithAMessage)
@@ -29,6 +31,8 @@ TEST(CommandLine, RefusesMalformedValuesWithAMessage)
         {"--safe-area", "1,2,3"},  {"--safe-area", "1,2,3,-4"}, {"--safe-area", "1,2,3,4,5"},
         {"--safe-area", "a,b,c,d"}, {"--scene"},               {"--frames", "-1"},
         {"--input-script"},        {"--input-script", ""},     {"--dump-state"},
+        {"--window-size"},         {"--window-size", "1080"},  {"--window-size", "100,200"},
+        {"--window-size", "1080,x"}, {"--window-size", "9000,9000"},
         {"--bogus"}};
     for (const auto& arguments : bad) {
         ParsedOptions parsed = ParseCommandLine(arguments);

@@ -82,8 +82,9 @@ TEST_F(StateDumpTest, HoldsFrameSceneSortedPrefsAndTheShownElementsInDrawingOrde
     runtime.Step(1.0 / 60.0);
 
     ordered_json dump = MakeStateDump(runtime, 12);
-    EXPECT_EQ(Keys(dump), (std::vector<std::string>{"frame", "scene", "prefs", "ui"}));
+    EXPECT_EQ(Keys(dump), (std::vector<std::string>{"frame", "scene", "prefs", "ui", "window"}));
     EXPECT_EQ(dump["frame"], 12);
+    EXPECT_EQ(dump["window"].dump(), R"({"size":[540,960],"fullscreen":false,"frames":1,"framesShown":1})");
     EXPECT_EQ(dump["scene"], "Probe");
     EXPECT_EQ(dump["prefs"].dump(), R"({"Localization":"French","VisitsKey":3})");
 
@@ -120,7 +121,7 @@ TEST_F(StateDumpTest, ReportersAddTheirSectionsAndAFailingOneAddsNothing)
     level.SetActive(false);
 
     ordered_json dump = MakeStateDump(runtime, 0);
-    EXPECT_EQ(Keys(dump), (std::vector<std::string>{"frame", "scene", "prefs", "ui", "probe"}));
+    EXPECT_EQ(Keys(dump), (std::vector<std::string>{"frame", "scene", "prefs", "ui", "window", "probe"}));
     EXPECT_EQ(dump["probe"]["value"], 42);
     EXPECT_EQ(console.Texts(Engine::LogType::Error),
               (std::vector<std::string>{"state dump: a state reporter raised: no state today"}));

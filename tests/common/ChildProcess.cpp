@@ -1,104 +1,197 @@
 #include "common/ChildProcess.hpp"
 
+#include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <exception>
-#include <grp.h>
-#include <sys/resource.h>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace TestCommon {
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
+std::atomic<int> g_runs{0};
 
-void WriteAll(int fd, const std::string& text)
+int ExitCodeOf(int status)
 {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n <= 0) {
-            return;
-        }
-        written += static_cast<std::size_t>(n);
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
     }
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
-[[noreturn]] void RunChild(int out, const std::function<std::string()>& body, const ChildSettings& settings)
+std::vector<std::string> MergedEnvironment(const std::map<std::string, std::optional<std::string>>& changes)
 {
-    ::alarm(static_cast<unsigned>(settings.seconds));
-#ifndef __SANITIZE_ADDRESS__
-    if (settings.maxMemoryBytes != 0) {
-        rlimit limit{settings.maxMemoryBytes, settings.maxMemoryBytes};
-        ::setrlimit(RLIMIT_AS, &limit);
-    }
-#endif
-    if (settings.asNobody && ::geteuid() == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-            WriteAll(out, "cannot drop root's privileges");
-            ::_exit(3);
+    std::vector<std::string> merged;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string text = *entry;
+        if (changes.count(text.substr(0, text.find('='))) == 0) {
+            merged.push_back(std::move(text));
         }
     }
-    try {
-        WriteAll(out, body());
-    } catch (const std::exception& error) {
-        WriteAll(out, std::string("threw: ") + error.what());
-        ::_exit(2);
-    } catch (...) {
-        ::_exit(2);
+    for (const auto& [name, value] : changes) {
+        if (value) {
+            merged.push_back(name + "=" + *value);
+        }
     }
-    ::_exit(0);
+    return merged;
 }
 
 } // namespace
 
-ChildOutcome RunInChild(const std::function<std::string()>& body, ChildSettings settings)
+ChildProcess::ChildProcess(const ChildOptions& options) : _output(options.output)
 {
-    ChildOutcome outcome;
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) {
-        outcome.failure = "no pipe";
-        return outcome;
+    if (options.argv.empty()) {
+        throw std::runtime_error("no program to start");
     }
-    pid_t child = ::fork();
-    if (child < 0) {
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        outcome.failure = "no fork";
-        return outcome;
+    std::vector<std::string> argv = options.argv;
+    std::vector<char*> args;
+    for (std::string& arg : argv) {
+        args.push_back(arg.data());
     }
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        RunChild(pipeEnds[1], body, settings);
+    args.push_back(nullptr);
+    std::vector<std::string> envStrings = MergedEnvironment(options.environment);
+    std::vector<char*> env;
+    for (std::string& entry : envStrings) {
+        env.push_back(entry.data());
     }
-    ::close(pipeEnds[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
-        if (n > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-        } else if (errno != EINTR) {
-            break;
+    env.push_back(nullptr);
+
+    const std::string target = options.output.empty() ? std::string("/dev/null") : options.output.string();
+    const int passed = options.passAsDescriptor3;
+    const pid_t parent = getpid();
+    _pid = fork();
+    if (_pid < 0) {
+        throw std::runtime_error("cannot start " + argv.front() + ": " + std::strerror(errno));
+    }
+    if (_pid == 0) {
+        // Only async-signal-safe calls from here to exec: the test process has other threads.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(127);
         }
+        int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (out < 0 || in < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 || dup2(in, 0) < 0) {
+            _exit(127);
+        }
+        if (passed >= 0 && (passed == 3 ? fcntl(3, F_SETFD, 0) : dup2(passed, 3)) < 0) {
+            _exit(127);
+        }
+        execvpe(args[0], args.data(), env.data());
+        _exit(127);
     }
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        outcome.finished = true;
-        outcome.output = std::move(text);
-    } else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
-        outcome.failure = "did not finish within " + std::to_string(settings.seconds) + " s";
-    } else if (WIFSIGNALED(status)) {
-        outcome.failure = "ended by signal " + std::to_string(WTERMSIG(status));
-    } else {
-        outcome.failure = "exited with " + std::to_string(WEXITSTATUS(status)) + (text.empty() ? "" : ": " + text);
-    }
-    return outcome;
 }
 
-bool PermissionsApply() { return ::geteuid() != 0; }
+ChildProcess::~ChildProcess()
+{
+    if (_pid > 0 && !_exitCode) {
+        Stop(std::chrono::seconds(3));
+    }
+}
+
+bool ChildProcess::Running() { return !Wait(std::chrono::milliseconds(0)).has_value(); }
+
+std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout)
+{
+    if (_exitCode || _pid <= 0) {
+        return _exitCode;
+    }
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        pid_t done = waitpid(_pid, &status, WNOHANG);
+        if (done == _pid) {
+            _exitCode = ExitCodeOf(status);
+            return _exitCode;
+        }
+        if (done < 0 && errno != EINTR) {
+            _exitCode = -1;
+            return _exitCode;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+int ChildProcess::Stop(std::chrono::milliseconds grace)
+{
+    if (_pid <= 0) {
+        return -1;
+    }
+    if (!Wait(std::chrono::milliseconds(0))) {
+        kill(_pid, SIGTERM);
+        if (!Wait(grace)) {
+            kill(_pid, SIGKILL);
+            Wait(std::chrono::seconds(10));
+        }
+    }
+    return _exitCode.value_or(-1);
+}
+
+std::string ChildProcess::Output() const
+{
+    if (_output.empty()) {
+        return {};
+    }
+    std::ifstream in(_output, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+ProgramResult RunProgram(const ChildOptions& options, std::chrono::milliseconds timeout)
+{
+    ChildOptions withOutput = options;
+    std::filesystem::path temporary;
+    if (withOutput.output.empty()) {
+        temporary = std::filesystem::temp_directory_path() /
+                    ("fenceline-run-" + std::to_string(getpid()) + "-" + std::to_string(++g_runs) + ".log");
+        withOutput.output = temporary;
+    }
+    ProgramResult result;
+    {
+        ChildProcess child(withOutput);
+        std::optional<int> code = child.Wait(timeout);
+        result.exitCode = code ? *code : -1;
+        if (!code) {
+            child.Stop(std::chrono::seconds(1));
+        }
+        result.output = child.Output();
+    }
+    if (!temporary.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+    }
+    return result;
+}
+
+bool HasProgram(const std::string& name)
+{
+    if (name.find('/') != std::string::npos) {
+        return access(name.c_str(), X_OK) == 0;
+    }
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        if (!dir.empty() && access((std::filesystem::path(dir) / name).c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace TestCommon

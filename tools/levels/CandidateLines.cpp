@@ -3,6 +3,7 @@
 #include "game/board/LineRules.hpp"
 #include "game/board/Utils.hpp"
 #include "levels/LevelBoard.hpp"
+#include "levels/LineDrag.hpp"
 
 #include <algorithm>
 #include <map>
@@ -52,7 +53,8 @@ CandidateSet FindCandidateLines(const LevelBoard& board, const ColumnRange& colu
                 continue;
             }
             const LineRules::Cut cut = LineRules::CutWalk(to.point, from.point, to.point, from.wall, obstacle, unit);
-            if (!cut.HitWall || cut.HitWallPosition != to.point) {
+            // The single update with the finger on the end turns most lines away cheaply; the drag tells the rest.
+            if (!cut.HitWall || cut.HitWallPosition != to.point || !JudgeDrag(board, from.point, to.point).Kept()) {
                 continue;
             }
             CandidateLine line{from.point, to.point, from.wall, to.wall, ThickLineCells(from.point, to.point)};

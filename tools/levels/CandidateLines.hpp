@@ -27,7 +27,7 @@ struct CandidateLine {
 
 struct CandidateSet {
     std::vector<CandidateLine> Lines;  ///< distinct, none blocking only a subset of another's cells
-    std::vector<CandidateLine> Drawable;  ///< every kept line between two wall points, shortest first
+    std::vector<CandidateLine> Drawable;  ///< every line between two wall points kept at every pace, shortest first
     int WallPoints = 0;
 };
 
@@ -40,9 +40,11 @@ struct ColumnRange {
 /// The intro tutorial level accepts only lines whose ends lie in these columns.
 inline constexpr ColumnRange IntroTutorialColumns{10, 22};
 
-/// Every line from a wall point to a wall point of another wall that the line rules keep. Lines that block
-/// the same cells as another, or only some of another's cells, are dropped: blocking more never opens a way,
-/// so the bigger line serves wherever the smaller one would. Ordered by the number of cells, largest first.
+/// Every line from a wall point to a wall point of another wall that the line rules keep however fast the
+/// finger goes along it (JudgeDrag), so that no line is proposed that a tip cuts while it is drawn. Lines that
+/// block the same cells as another, or only some of another's cells, are dropped: blocking more never opens a
+/// way, so the bigger line serves wherever the smaller one would. Ordered by the number of cells, largest
+/// first.
 CandidateSet FindCandidateLines(const LevelBoard& board, const ColumnRange& columns = {});
 
 /// The cells of the thick line from `start` to `end` (clamped to the board as the checker clamps it).

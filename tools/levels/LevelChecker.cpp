@@ -6,7 +6,7 @@
 #include "game/board/GameConstants.hpp"
 #include "levels/CandidateLines.hpp"
 #include "levels/LevelBoard.hpp"
-#include "levels/LineJudge.hpp"
+#include "levels/LineDrag.hpp"
 
 #include <fmt/format.h>
 
@@ -101,7 +101,7 @@ void CheckSolution(const LevelConfig& level, const LevelBoard& board, bool intro
     bool drawable = true;
     for (std::size_t i = 0; i < level.RightSolution.size(); ++i) {
         const LevelLineObstacleConfig& line = level.RightSolution[i];
-        const LineVerdict verdict = JudgeLine(board, {line.StartX, line.StartY}, {line.EndX, line.EndY});
+        const LineVerdict verdict = JudgeDrag(board, {line.StartX, line.StartY}, {line.EndX, line.EndY});
         if (!verdict.Kept()) {
             problems.push_back(fmt::format("level \"{}\": RightSolution line {} {} {}", level.Id, i + 1,
                                            Segment(line), verdict.Describe()));

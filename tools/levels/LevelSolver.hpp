@@ -31,11 +31,11 @@ struct SolveResult {
     double Seconds = 0;
 };
 
-/// Finds the fewest lines that win the level under the game's rules: every line kept by the line rules, the
-/// board judged by the game's path checker, the bushes opening at UncoverLineNum. Iterative deepening over a
-/// hitting-set search: at each board only lines that touch the open way with the fewest such lines are tried,
-/// a line tried in one branch is banned from the later ones, and a board whose open ways and reachable cells
-/// match one that could not be finished with as many lines is dropped. Each line of the answer is then swapped
+/// Finds the fewest lines that win the level under the game's rules: every line kept by the line rules at
+/// every pace of a drag, the board judged by the game's path checker, the bushes opening at UncoverLineNum.
+/// Iterative deepening over a hitting-set search: at each board only lines that touch the open way with the
+/// fewest such lines are tried, a line tried in one branch is banned from the later ones, and a board whose
+/// open ways and reachable cells match one that could not be finished with as many lines is dropped. Each line of the answer is then swapped
 /// for the shortest drawable line that still wins in its place, so that the answer reads like a player's lines
 /// rather than the widest ones.
 SolveResult Solve(const LevelBoard& board, const SolveSettings& settings = {});

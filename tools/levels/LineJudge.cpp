@@ -9,6 +9,7 @@ namespace LevelTool {
 
 std::string LineVerdict::Describe() const
 {
+    const std::string how = Pace.empty() ? std::string() : " when drawn " + Pace;
     switch (Verdict) {
     case Kind::Kept:
         return {};
@@ -19,11 +20,13 @@ std::string LineVerdict::Describe() const
     case Kind::EndOnStartWall:
         return fmt::format("ends on its start wall {}", StartWall);
     case Kind::CutByUnit:
-        return fmt::format("is cut by a unit at ({},{})", CutAt.x, CutAt.y);
+        return fmt::format("is cut by a unit at ({},{}){}", CutAt.x, CutAt.y, how);
     case Kind::CutByWall:
-        return fmt::format("is cut by wall {} at ({},{})", CutWall, CutAt.x, CutAt.y);
+        return fmt::format("is cut by wall {} at ({},{}){}", CutWall, CutAt.x, CutAt.y, how);
     case Kind::TooShort:
-        return fmt::format("covers only {} grid points (at least {})", Length, LineRules::MinLineLength);
+        return fmt::format("covers only {} grid points (at least {}){}", Length, LineRules::MinLineLength, how);
+    case Kind::EndMissed:
+        return fmt::format("does not hold on wall {} at its end{}", EndWall, how);
     }
     return {};
 }

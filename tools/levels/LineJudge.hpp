@@ -19,6 +19,7 @@ struct LineVerdict {
         CutByUnit,      // a unit stops the line at CutAt
         CutByWall,      // another wall (CutWall) stops the line at CutAt
         TooShort,       // fewer than the minimum number of grid points
+        EndMissed,      // the line reaches its end point but does not hold on the wall there
     };
     Kind Verdict = Kind::Kept;
     int StartWall = -1;
@@ -26,9 +27,12 @@ struct LineVerdict {
     GridPoint CutAt;
     int CutWall = -1;
     int Length = 0;
+    /// How the finger went when a drag cut the line ("with a move at every grid point"); empty otherwise.
+    std::string Pace;
 
     bool Kept() const { return Verdict == Kind::Kept; }
-    /// A sentence for the user ("ends on its start wall 2"); empty for a kept line.
+    /// A sentence for the user ("ends on its start wall 2", "is cut by wall 3 at (16,22) when drawn with a
+    /// move at every grid point"); empty for a kept line.
     std::string Describe() const;
 };
 

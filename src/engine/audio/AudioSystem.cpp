@@ -1,5 +1,6 @@
 #include "engine/audio/AudioSystem.hpp"
 
+#include "engine/audio/AlsaErrors.hpp"
 #include "engine/runtime/Console.hpp"
 #include "engine/runtime/Runtime.hpp"
 
@@ -47,6 +48,7 @@ void AudioSystem::OpenDevice()
     if (!_settings.driver.empty()) {
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, _settings.driver.c_str(), SDL_HINT_OVERRIDE);
     }
+    QuietAlsaErrors quiet;
     const int started = SDL_InitSubSystem(SDL_INIT_AUDIO);
     if (!_settings.driver.empty()) {
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
@@ -70,6 +72,7 @@ void AudioSystem::OpenDevice()
 
 void AudioSystem::CloseDevice()
 {
+    QuietAlsaErrors quiet;
     for (Voice& voice : _voices) {
         ReleaseOutput(voice, true);
     }

@@ -83,8 +83,20 @@ void RenderContext::DrawQuad(const Texture* texture, const ScreenQuad& quad, Col
     if (texture != nullptr && !texture->Usable()) {
         return;
     }
-    const SDL_Color tint{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
     ++_stats.quadsDrawn;
+    if (_recording) {
+        _recorded.push_back({.texture = texture, .textureSerial = texture != nullptr ? texture->Serial() : 0,
+                             .quad = quad, .color = color});
+        return;
+    }
+    Draw(texture, quad, color, minX, maxX, minY, maxY);
+}
+
+void RenderContext::Draw(const Texture* texture, const ScreenQuad& quad, Color color, float minX, float maxX,
+                         float minY, float maxY)
+{
+    const auto height = static_cast<float>(_height);
+    const SDL_Color tint{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
     if (texture != nullptr && texture->Pixels() != nullptr && _softwareTarget != nullptr) {
         BlendInSoftware(texture, quad, tint);
         return;
@@ -193,6 +205,15 @@ SDL_Rect RenderContext::ClipRect(const PixelRect& clip) const
 
 void RenderContext::SetClip(const std::optional<PixelRect>& clip)
 {
+    if (_recording) {
+        _recorded.push_back({.clip = true, .clipRect = clip});
+        return;
+    }
+    ApplyClip(clip);
+}
+
+void RenderContext::ApplyClip(const std::optional<PixelRect>& clip)
+{
     _clip = clip;
     if (!clip) {
         SDL_RenderSetClipRect(_renderer, nullptr);
@@ -206,6 +227,69 @@ void RenderContext::SetClip(const std::optional<PixelRect>& clip)
     SDL_RenderSetClipRect(_renderer, &rect);
 }
 
-void RenderContext::ReleaseTextures() { _alive.reset(); }
+void RenderContext::ReleaseTextures()
+{
+    _alive.reset();
+    _recorded.clear();
+    _shown.clear();
+    _recording = false;
+}
+
+bool RenderContext::Command::SameAs(const Command& other) const
+{
+    if (clip != other.clip) {
+        return false;
+    }
+    if (clip) {
+        return clipRect == other.clipRect;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (quad.corners[i].x != other.quad.corners[i].x || quad.corners[i].y != other.quad.corners[i].y) {
+            return false;
+        }
+    }
+    return textureSerial == other.textureSerial && color == other.color;
+}
+
+void RenderContext::BeginRecording()
+{
+    _recorded.clear();
+    _recording = true;
+}
+
+bool RenderContext::RecordingDiffers() const
+{
+    return !std::equal(_recorded.begin(), _recorded.end(), _shown.begin(), _shown.end(),
+                       [](const Command& a, const Command& b) { return a.SameAs(b); });
+}
+
+void RenderContext::StopRecording() { _recording = false; }
+
+void RenderContext::Replay()
+{
+    _recording = false;
+    for (const Command& command : _recorded) {
+        if (command.clip) {
+            ApplyClip(command.clipRect);
+            continue;
+        }
+        float minX = command.quad.corners[0].x, maxX = minX, minY = command.quad.corners[0].y, maxY = minY;
+        for (const ScreenPoint& p : command.quad.corners) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+        Draw(command.texture, command.quad, command.color, minX, maxX, minY, maxY);
+    }
+    _shown.swap(_recorded);
+    _recorded.clear();
+}
+
+void RenderContext::DropRecording()
+{
+    _recording = false;
+    _recorded.clear();
+}
 
 } // namespace Engine::Render

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct SDL_Color;
 struct SDL_Rect;
@@ -22,6 +23,7 @@ class PictureCache;
 /// Counters of the drawing layer. Per-frame counts are reset when a frame begins; totals only grow.
 struct RenderStats {
     std::int64_t frames = 0;
+    std::int64_t framesShown = 0;         ///< total: frames drawn and shown (an unchanged frame is not redrawn)
     std::int64_t quadsDrawn = 0;          ///< in the last frame
     std::int64_t spritesDrawn = 0;        ///< in the last frame
     std::int64_t textRasterizations = 0;  ///< total: label texts turned into pictures
@@ -67,7 +69,32 @@ public:
     /// Makes every texture of this renderer unusable (called just before the renderer is destroyed).
     void ReleaseTextures();
 
+    /// From here to the next Replay or DropRecording, draws and clips are kept instead of made, so that the
+    /// window can tell a frame equal to the one on screen and spare itself drawing and presenting it.
+    void BeginRecording();
+    /// Whether the recorded draws differ from those of the last replay (a texture counts by identity).
+    bool RecordingDiffers() const;
+    /// Draws and clips are made again from here on; the recorded ones stay for Replay.
+    void StopRecording();
+    /// Makes the recorded draws; they become the frame later recordings are compared with.
+    void Replay();
+    void DropRecording();
+    bool Recording() const { return _recording; }
+
 private:
+    struct Command {
+        bool clip = false;
+        std::optional<PixelRect> clipRect;
+        const Texture* texture = nullptr;  // valid only during the frame that recorded it
+        std::uint64_t textureSerial = 0;
+        ScreenQuad quad{};
+        Color color;
+        bool SameAs(const Command& other) const;
+    };
+
+    void Draw(const Texture* texture, const ScreenQuad& quad, Color color, float minX, float maxX, float minY,
+              float maxY);
+    void ApplyClip(const std::optional<PixelRect>& clip);
     void BlendInSoftware(const Texture* texture, const ScreenQuad& quad, SDL_Color tint);
     SDL_Rect ClipRect(const PixelRect& clip) const;
 
@@ -80,6 +107,9 @@ private:
     int _width = 0;
     int _height = 0;
     std::shared_ptr<const void> _alive;
+    bool _recording = false;
+    std::vector<Command> _recorded;
+    std::vector<Command> _shown;
 };
 
 } // namespace Engine::Render

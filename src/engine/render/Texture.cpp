@@ -2,15 +2,23 @@
 
 #include <SDL.h>
 
+#include <atomic>
+
 namespace Engine::Render {
 
+namespace {
+
+std::atomic<std::uint64_t> g_lastSerial{0};
+
+} // namespace
+
 Texture::Texture(SDL_Texture* texture, std::weak_ptr<const void> rendererAlive, int width, int height)
-    : _texture(texture), _rendererAlive(std::move(rendererAlive)), _width(width), _height(height)
+    : _serial(++g_lastSerial), _texture(texture), _rendererAlive(std::move(rendererAlive)), _width(width), _height(height)
 {
 }
 
 Texture::Texture(SDL_Surface* pixels, int width, int height, int inkedX, int inkedY, int inkedWidth, int inkedHeight)
-    : _pixels(pixels), _inked{inkedX, inkedY, inkedWidth, inkedHeight}, _width(width), _height(height)
+    : _serial(++g_lastSerial), _pixels(pixels), _inked{inkedX, inkedY, inkedWidth, inkedHeight}, _width(width), _height(height)
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 struct SDL_Surface;
@@ -28,8 +29,12 @@ public:
     bool Usable() const { return _pixels != nullptr || Get() != nullptr; }
     int Width() const { return _width; }
     int Height() const { return _height; }
+    /// Unique to this texture for the life of the process: a new texture at a freed one's address still
+    /// counts as another picture.
+    std::uint64_t Serial() const { return _serial; }
 
 private:
+    std::uint64_t _serial;
     SDL_Texture* _texture = nullptr;
     SDL_Surface* _pixels = nullptr;
     std::weak_ptr<const void> _rendererAlive;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 
 namespace Engine::Render {
 
@@ -47,6 +48,52 @@ bool SameLetters(std::string_view a, std::string_view b)
            });
 }
 
+struct DisplayChoice {
+    bool chosen = false;  // false: the user or the program named the video driver already
+    std::string display;  // the display named by the environment, for messages
+};
+
+/// Picks the video driver from the display the environment names. Left to itself SDL tries every driver in
+/// turn, prints the failures of those without a server ("XDG_RUNTIME_DIR is invalid") and ends on its
+/// off-screen driver, where the game would run on with nothing to see.
+DisplayChoice ChooseDisplayDriver()
+{
+    if (SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr) {
+        return {};
+    }
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    bool hasWayland = wayland != nullptr && *wayland != '\0';
+    bool hasX11 = x11 != nullptr && *x11 != '\0';
+    if (!hasWayland && !hasX11) {
+        throw NoDisplayError("no display to open a window on: neither WAYLAND_DISPLAY nor DISPLAY is set");
+    }
+    // SDL's own order: X11 first where both are there (XWayland), so the choice only drops what cannot work.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, hasX11 && hasWayland ? "x11,wayland" : hasX11 ? "x11" : "wayland");
+    std::string display = hasX11 ? std::string("X display ") + x11 : std::string("Wayland display ") + wayland;
+    if (hasX11 && hasWayland) {
+        display += std::string(" or Wayland display ") + wayland;
+    }
+    return {true, display};
+}
+
+std::vector<ScreenRect> UsableDisplayAreas()
+{
+    std::vector<ScreenRect> areas;
+    // The dummy and off-screen drivers make up a display size; windows there keep the size they ask for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen") {
+        return areas;
+    }
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) {
+            areas.push_back({r.x, r.y, r.w, r.h});
+        }
+    }
+    return areas;
+}
+
 } // namespace
 
 Window::Window(Runtime& runtime, WindowSettings settings) : _runtime(runtime), _settings(std::move(settings))
@@ -55,30 +102,33 @@ Window::Window(Runtime& runtime, WindowSettings settings) : _runtime(runtime), _
         throw PresentationError("the screen size " + std::to_string(_settings.width) + " x " +
                                 std::to_string(_settings.height) + " is not usable");
     }
+    DisplayChoice choice;
     if (_settings.headless) {
         // Headless runs must never reach for a display, whatever the environment says.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    } else {
+        choice = ChooseDisplayDriver();
     }
     // What a signal does is the program's choice: the game's frame loop stops on its own flag, and until it runs
     // a signal ends the process. SDL's handlers would turn SIGTERM into a quit event nobody reads yet.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    if (_settings.headless) {
-        SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // the choice is made; a later window may use a real display
+    if (_settings.headless || choice.chosen) {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // the choice is made; a later window may choose again
     }
     if (started != 0) {
+        if (choice.chosen) {
+            throw NoDisplayError("the " + choice.display + " cannot be opened (" + SDL_GetError() + ")");
+        }
         throw PresentationError(std::string("the video system cannot start: ") + SDL_GetError());
     }
     _videoStarted = true;
+    _skipUnchanged = _settings.skipUnchangedFrames.value_or(!_settings.headless);
     if (_settings.headless) {
         _surface = SDL_CreateRGBSurfaceWithFormat(0, _settings.width, _settings.height, 32, SDL_PIXELFORMAT_ARGB8888);
         _renderer = _surface != nullptr ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
     } else {
-        SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
-        _window = SDL_CreateWindow(_settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   _settings.width, _settings.height,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
-        _renderer = _window != nullptr ? SDL_CreateRenderer(_window, -1, 0) : nullptr;
+        CreateWindow();
     }
     if (_renderer == nullptr) {
         std::string why = SDL_GetError();
@@ -98,6 +148,133 @@ Window::Window(Runtime& runtime, WindowSettings settings) : _runtime(runtime), _
 }
 
 Window::~Window() { Release(); }
+
+void Window::CreateWindow()
+{
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+    std::vector<ScreenRect> displays = UsableDisplayAreas();
+    ScreenRect place = PlaceWindow({.position = _settings.position,
+                                    .width = _settings.width,
+                                    .height = _settings.height,
+                                    .minWidth = _settings.minWidth,
+                                    .minHeight = _settings.minHeight,
+                                    .keepAspect = _settings.fitKeepsShape},
+                                   displays);
+    bool placed = _settings.position.has_value() || !displays.empty();
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+    if (_settings.fullscreen) {
+        // Made fullscreen at once, so that no window flashes first; leaving fullscreen restores `place`.
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    _window = SDL_CreateWindow(_settings.title.c_str(), placed ? place.x : SDL_WINDOWPOS_CENTERED,
+                               placed ? place.y : SDL_WINDOWPOS_CENTERED, place.width, place.height, flags);
+    if (_window == nullptr) {
+        return;
+    }
+    _normal = place;
+    RememberPlacement();
+    _renderer = SDL_CreateRenderer(_window, -1, 0);
+    if (_settings.minWidth > 0 || _settings.minHeight > 0) {
+        // A display smaller than the minimum still shows the whole window. Set after the renderer is made:
+        // an OpenGL renderer makes the window anew, and with it the size hints the window manager reads.
+        int index = std::max(0, SDL_GetWindowDisplayIndex(_window));
+        const ScreenRect area = static_cast<std::size_t>(index) < displays.size() ? displays[static_cast<std::size_t>(index)]
+                                                                             : ScreenRect{0, 0, kMaxSide, kMaxSide};
+        SDL_SetWindowMinimumSize(_window, std::max(1, std::min(_settings.minWidth, area.width)),
+                                 std::max(1, std::min(_settings.minHeight, area.height)));
+    }
+}
+
+void Window::RememberPlacement()
+{
+    if (_window == nullptr || (SDL_GetWindowFlags(_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0) {
+        return;
+    }
+    ScreenRect now;
+    SDL_GetWindowPosition(_window, &now.x, &now.y);
+    SDL_GetWindowSize(_window, &now.width, &now.height);
+    if (now.width > 0 && now.height > 0) {
+        // A window is asked for where its frame's corner goes, and SDL tells where its drawable area is.
+        _normal = ScreenRect{now.x - _frame.left, now.y - _frame.top, now.width, now.height};
+    }
+}
+
+void Window::FitFrame()
+{
+    // The window manager's frame (title bar, borders) is known only a few frames after the window shows;
+    // once it is, the whole frame is brought onto a display. Without a window manager it never comes.
+    constexpr int kFramesToWait = 30;
+    if (_window == nullptr || _frameChecks >= kFramesToWait) {
+        return;
+    }
+    ++_frameChecks;
+    FrameExtents frame;
+    if (SDL_GetWindowBordersSize(_window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0 ||
+        frame.top + frame.left + frame.bottom + frame.right <= 0) {
+        return;
+    }
+    _frameChecks = kFramesToWait;
+    _frame = frame;
+    if ((SDL_GetWindowFlags(_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0) {
+        return;
+    }
+    ScreenRect client;
+    SDL_GetWindowPosition(_window, &client.x, &client.y);
+    SDL_GetWindowSize(_window, &client.width, &client.height);
+    const int across = frame.left + frame.right;
+    const int down = frame.top + frame.bottom;
+    ScreenRect outer{client.x - frame.left, client.y - frame.top, client.width + across, client.height + down};
+    ScreenRect fitted = PlaceWindow({.position = ScreenPosition{outer.x, outer.y},
+                                     .width = outer.width,
+                                     .height = outer.height,
+                                     .minWidth = _settings.minWidth + across,
+                                     .minHeight = _settings.minHeight + down},
+                                    UsableDisplayAreas());
+    if (!(fitted == outer)) {
+        SDL_SetWindowSize(_window, fitted.width - across, fitted.height - down);
+        SDL_SetWindowPosition(_window, fitted.x + frame.left, fitted.y + frame.top);
+    }
+    RememberPlacement();
+}
+
+bool Window::Fullscreen() const
+{
+    return _window != nullptr && (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool Window::SetFullscreen(bool fullscreen)
+{
+    if (_window == nullptr) {
+        return false;
+    }
+    if (fullscreen == Fullscreen()) {
+        return true;
+    }
+    RememberPlacement();
+    if (SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Console::LogWarning(std::string("Window: fullscreen cannot be ") + (fullscreen ? "entered" : "left") + ": " +
+                            SDL_GetError());
+        return false;
+    }
+    _redraw = true;
+    UpdateScreen();
+    return true;
+}
+
+std::optional<ScreenRect> Window::NormalPlacement() const { return _normal; }
+
+int Window::RefreshRate() const
+{
+    if (_window == nullptr) {
+        return 0;
+    }
+    SDL_DisplayMode mode;
+    int index = SDL_GetWindowDisplayIndex(_window);
+    if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0) {
+        return 0;
+    }
+    return std::max(0, mode.refresh_rate);
+}
 
 void Window::Release()
 {
@@ -230,6 +407,7 @@ void Window::BeginFrame(Runtime& runtime)
         return;
     }
     PumpEvents();
+    FitFrame();
     UpdateScreen();
 }
 
@@ -266,6 +444,16 @@ void Window::PumpEvents()
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 Notify(WindowNotice::Resized);
+                RememberPlacement();
+                _redraw = true;
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+                RememberPlacement();
+                break;
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+                // Uncovered or shown again: what the platform kept of the last frame may be gone.
+                _redraw = true;
                 break;
             default:
                 break;
@@ -385,13 +573,35 @@ void Window::Render(Runtime& runtime)
     _pictures->BeginFrame();
     Camera* camera = Camera::Main(runtime);
     Color background = camera != nullptr ? camera->Background() : Color::Black();
-    _context->SetClip(std::nullopt);
-    SDL_SetRenderDrawColor(_renderer, ToByte(background.r), ToByte(background.g), ToByte(background.b), 255);
-    SDL_RenderClear(_renderer);
+    if (_skipUnchanged) {
+        _context->BeginRecording();
+    } else {
+        _context->SetClip(std::nullopt);
+        SDL_SetRenderDrawColor(_renderer, ToByte(background.r), ToByte(background.g), ToByte(background.b), 255);
+        SDL_RenderClear(_renderer);
+    }
     auto passes = _passes;
     for (const auto& pass : passes) {
         pass->Draw(*_context, runtime);
         _context->SetClip(std::nullopt);
+    }
+    ++_stats.frames;
+    if (_skipUnchanged) {
+        if (!_redraw && _hasFrame && background == _shownBackground && Width() == _shownWidth &&
+            Height() == _shownHeight && !_context->RecordingDiffers()) {
+            _context->DropRecording();
+            return;
+        }
+        _context->StopRecording();
+        _context->SetClip(std::nullopt);
+        SDL_SetRenderDrawColor(_renderer, ToByte(background.r), ToByte(background.g), ToByte(background.b), 255);
+        SDL_RenderClear(_renderer);
+        _context->Replay();
+        _context->SetClip(std::nullopt);
+        _redraw = false;
+        _shownBackground = background;
+        _shownWidth = Width();
+        _shownHeight = Height();
     }
     if (_settings.headless) {
         SDL_RenderFlush(_renderer);
@@ -401,7 +611,7 @@ void Window::Render(Runtime& runtime)
         }
         SDL_RenderPresent(_renderer);
     }
-    ++_stats.frames;
+    ++_stats.framesShown;
     _hasFrame = true;
 }
 

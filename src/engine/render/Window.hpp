@@ -3,6 +3,7 @@
 #include "engine/render/FrameImage.hpp"
 #include "engine/render/RenderContext.hpp"
 #include "engine/render/ScreenPoint.hpp"
+#include "engine/render/WindowPlacement.hpp"
 #include "engine/runtime/RuntimeSystem.hpp"
 
 #include <filesystem>
@@ -34,11 +35,27 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// There is no display to open a window on: the environment names none (neither WAYLAND_DISPLAY nor
+/// DISPLAY), or the one it names cannot be reached.
+class NoDisplayError : public PresentationError {
+public:
+    using PresentationError::PresentationError;
+};
+
 struct WindowSettings {
     /// No window: SDL's dummy video driver and the software renderer draw into a surface of the same size.
     bool headless = false;
     int width = 540;   ///< window size in screen coordinates (pixels when headless)
     int height = 960;
+    /// Where the window's top-left corner goes on the desktop; nullopt: centred. Whatever is asked, the
+    /// window is kept whole on a display (see PlaceWindow).
+    std::optional<ScreenPosition> position;
+    /// A size that does not fit the display is shrunk keeping its shape (true, for a default size) or only
+    /// cut where it does not fit (false, for a size the player chose).
+    bool fitKeepsShape = true;
+    int minWidth = 0;   ///< the smallest size the player can give the window, in screen coordinates
+    int minHeight = 0;
+    bool fullscreen = false;  ///< start in borderless fullscreen (the desktop's own mode)
     std::string title = "Fenceline";
     /// With a window, copy every frame before it is shown so that LastFrame() can read it (headless frames
     /// stay readable anyway).
@@ -48,6 +65,10 @@ struct WindowSettings {
     /// than the software renderer's for turned pictures). false draws through SDL's texture paths, as a
     /// window does, so that tests can check those too.
     bool ownSoftwareBlending = true;
+    /// Draw and show a frame only when its draws differ from those on screen, so that a still scene costs
+    /// next to nothing. nullopt: with a window only (a headless surface draws every frame, as benchmarks
+    /// measure it).
+    std::optional<bool> skipUnchangedFrames;
 };
 
 /// Screen edges the game must keep clear of, in pixels (a simulated notch or rounded corners).
@@ -84,6 +105,17 @@ public:
     int Width() const;
     int Height() const;
 
+    bool Fullscreen() const;
+    /// Borderless fullscreen on the window's display, or back to the window as it was. false when there is
+    /// no window to do it with (headless) or the platform refused.
+    bool SetFullscreen(bool fullscreen);
+    /// Where the window is and how large, in screen coordinates, as last seen neither fullscreen nor
+    /// maximised: the corner of its frame (where a window manager draws one; as WindowSettings::position
+    /// takes it) and the size of its drawable area. nullopt when headless.
+    std::optional<ScreenRect> NormalPlacement() const;
+    /// The refresh rate of the window's display in hertz; 0 when unknown (headless, or not reported).
+    int RefreshRate() const;
+
     void SetSafeAreaInsets(SafeAreaInsets insets);
     SafeAreaInsets SafeArea() const { return _insets; }
 
@@ -105,8 +137,11 @@ public:
     bool SaveScreenshot(const std::filesystem::path& path) const;
 
 private:
+    void CreateWindow();
     void PumpEvents();
     void UpdateScreen();
+    void RememberPlacement();
+    void FitFrame();
     void AddSample(PointerSample::Kind kind, int pointerId, float windowX, float windowY, float scroll = 0);
     void AddFingerSample(PointerSample::Kind kind, long long fingerId, float x, float y);
     std::optional<FrameImage> ReadPixels() const;
@@ -129,6 +164,20 @@ private:
     std::vector<std::string> _keys;
     std::optional<FrameImage> _captured;
     bool _hasFrame = false;
+    bool _skipUnchanged = false;
+    bool _redraw = true;  // what is on screen may be gone or stale: draw the next frame whatever it holds
+    Color _shownBackground;
+    int _shownWidth = 0;
+    int _shownHeight = 0;
+    std::optional<ScreenRect> _normal;
+    struct FrameExtents {
+        int top = 0;
+        int left = 0;
+        int bottom = 0;
+        int right = 0;
+    };
+    FrameExtents _frame;
+    int _frameChecks = 0;
 };
 
 /// The name of a key press: SDL's key name ("Escape", "R", "Return", "F11", "Left Shift") after the held

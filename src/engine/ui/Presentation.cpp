@@ -25,6 +25,12 @@ Presentation AddPresentation(Runtime& runtime, const PresentationSettings& setti
         windowSettings.height = settings.height;
         windowSettings.title = settings.title;
         windowSettings.keepLastFrame = settings.keepLastFrame;
+        windowSettings.position = settings.position;
+        windowSettings.fitKeepsShape = settings.fitKeepsShape;
+        windowSettings.minWidth = settings.minWidth;
+        windowSettings.minHeight = settings.minHeight;
+        windowSettings.fullscreen = settings.fullscreen;
+        windowSettings.skipUnchangedFrames = settings.skipUnchangedFrames;
         auto created = std::make_shared<Render::Window>(runtime, windowSettings);
         created->AddPass(std::make_shared<CanvasPass>());
         window = created.get();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/render/WindowPlacement.hpp"
 #include "engine/ui/InputSystem.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace Engine {
@@ -22,6 +24,13 @@ struct PresentationSettings {
     int height = 960;
     std::string title = "Fenceline";
     bool keepLastFrame = false;  ///< with a window, keep each frame readable (needed for screenshots)
+    // The window's place, least size and fullscreen start, as Render::WindowSettings takes them.
+    std::optional<Render::ScreenPosition> position;
+    bool fitKeepsShape = true;
+    int minWidth = 0;
+    int minHeight = 0;
+    bool fullscreen = false;
+    std::optional<bool> skipUnchangedFrames;
     InputSettings input;
 };
 

@@ -1,5 +1,6 @@
 #include "app/scenes/LobbyWorld.hpp"
 
+#include "app/LayoutChecks.hpp"
 #include "app/services/LocalizationManager.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Label.hpp"
@@ -17,6 +18,10 @@
 
 namespace {
 
+using AppTest::Apart;
+using AppTest::Describe;
+using AppTest::Inside;
+
 using Engine::PixelRect;
 using LobbyTest::LobbySettings;
 using LobbyTest::LobbyWorld;
@@ -24,27 +29,7 @@ using LobbyTest::LobbyWorld;
 constexpr float kMinTarget = 144;   // reference units: 48 dp on a 3x phone
 constexpr float kMinGap = 24;       // reference units between neighbouring controls
 constexpr float kMinFont = 42;      // reference units
-constexpr float kTolerance = 1.5f;  // pixels of anti-aliasing
 constexpr const char* kScroll = "LevelSelectorScreen/SafeArea/Panel/Scroll";
-
-bool Inside(const PixelRect& inner, const PixelRect& outer, float tolerance = kTolerance)
-{
-    return inner.x >= outer.x - tolerance && inner.y >= outer.y - tolerance &&
-           inner.x + inner.width <= outer.x + outer.width + tolerance &&
-           inner.y + inner.height <= outer.y + outer.height + tolerance;
-}
-
-bool Apart(const PixelRect& a, const PixelRect& b, float gap)
-{
-    return a.x + a.width + gap <= b.x || b.x + b.width + gap <= a.x || a.y + a.height + gap <= b.y ||
-           b.y + b.height + gap <= a.y;
-}
-
-std::string Describe(const PixelRect& r)
-{
-    return "[" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.width) + " x " +
-           std::to_string(r.height) + "]";
-}
 
 std::string PathOf(const Engine::GameObject& object)
 {

@@ -126,6 +126,30 @@ TEST(Lobby, TheSettingsButtonOpensTheSettingsWithoutAWayBackToTheLobby)
     EXPECT_EQ(world.Runtime().ActiveSceneName(), "LobbyScene");
 }
 
+TEST(Lobby, EscapeClosesTheTopOverlayAndEnterPlays)
+{
+    LobbyWorld world({.chapters = {8, 8}});
+    world.Open();
+    auto key = [&world](const char* name, int frames) {
+        world.Input().InjectKeyDown(name);
+        world.Frames(frames);
+    };
+    world.Click("Lobby/SafeArea/LevelsButton", 20);
+    ASSERT_TRUE(world.Shown("LevelSelectorScreen"));
+    world.Click("Lobby/SafeArea/SettingsButton", 20);  // covered by the selector: no settings
+    EXPECT_FALSE(world.Shown("SettingsScreen"));
+    key("Escape", 20);
+    EXPECT_FALSE(world.Shown("LevelSelectorScreen"));
+    world.Click("Lobby/SafeArea/SettingsButton", 20);
+    ASSERT_TRUE(world.Shown("SettingsScreen"));
+    key("Escape", 20);
+    EXPECT_FALSE(world.Shown("SettingsScreen"));
+    key("Escape", 20);  // nothing left to close: nothing happens
+    EXPECT_EQ(world.Runtime().ActiveSceneName(), "LobbyScene");
+    key("Return", 3);
+    EXPECT_EQ(world.Runtime().ActiveSceneName(), "GameLevel");
+}
+
 struct DoneCase {
     const char* name;
     std::vector<int> chapters;

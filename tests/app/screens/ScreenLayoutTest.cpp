@@ -1,5 +1,6 @@
 #include "app/screens/ScreenWorld.hpp"
 
+#include "app/LayoutChecks.hpp"
 #include "app/screens/GameOverScreen.hpp"
 #include "app/screens/SettingsScreen.hpp"
 #include "app/screens/WinScreen.hpp"
@@ -26,6 +27,10 @@
 
 namespace {
 
+using AppTest::Apart;
+using AppTest::Describe;
+using AppTest::Inside;
+
 using Engine::PixelRect;
 using ScreenTest::ScreenSize;
 using ScreenTest::ScreenWorld;
@@ -33,7 +38,6 @@ using ScreenTest::ScreenWorld;
 constexpr float kMinTarget = 144;   // reference units: 48 dp on a 3x phone
 constexpr float kMinGap = 24;       // reference units between neighbouring controls
 constexpr float kMinFont = 42;      // reference units
-constexpr float kTolerance = 1.5f;  // pixels of anti-aliasing
 constexpr float kOneLine = 1.4f;    // ink height of one line (capitals and descenders), in font sizes
 
 bool OnAButton(const Engine::GameObject& object)
@@ -44,25 +48,6 @@ bool OnAButton(const Engine::GameObject& object)
         }
     }
     return false;
-}
-
-bool Inside(const PixelRect& inner, const PixelRect& outer, float tolerance = kTolerance)
-{
-    return inner.x >= outer.x - tolerance && inner.y >= outer.y - tolerance &&
-           inner.x + inner.width <= outer.x + outer.width + tolerance &&
-           inner.y + inner.height <= outer.y + outer.height + tolerance;
-}
-
-bool Apart(const PixelRect& a, const PixelRect& b, float gap)
-{
-    return a.x + a.width + gap <= b.x || b.x + b.width + gap <= a.x || a.y + a.height + gap <= b.y ||
-           b.y + b.height + gap <= a.y;
-}
-
-std::string Describe(const PixelRect& r)
-{
-    return "[" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.width) + " x " +
-           std::to_string(r.height) + "]";
 }
 
 std::string PathOf(const Engine::GameObject& object, const Engine::GameObject& root)

@@ -1,6 +1,6 @@
 #include "engine/render/FrameImage.hpp"
 
-#include "common/ChildProcess.hpp"
+#include "common/ForkedChild.hpp"
 #include "common/TempDir.hpp"
 
 #include <gtest/gtest.h>

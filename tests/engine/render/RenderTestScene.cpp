@@ -52,11 +52,15 @@ void Scene::WritePng(const std::string& name, const Engine::Render::FrameImage& 
 
 void Scene::Start(int width, int height, bool ownBlending)
 {
+    StartWith({.width = width, .height = height, .ownSoftwareBlending = ownBlending});
+}
+
+void Scene::StartWith(Engine::Render::WindowSettings settings)
+{
     _runtime = std::make_unique<Engine::Runtime>(Engine::RuntimeSettings{{_assets.Path()}, {}, {}});
     Engine::Render::RegisterComponents(_runtime->Components());
-    auto window = std::make_shared<Engine::Render::Window>(
-        *_runtime, Engine::Render::WindowSettings{
-                         .headless = true, .width = width, .height = height, .ownSoftwareBlending = ownBlending});
+    settings.headless = true;
+    auto window = std::make_shared<Engine::Render::Window>(*_runtime, std::move(settings));
     _window = window.get();
     _runtime->AddSystem(std::move(window));
 }

@@ -26,6 +26,8 @@ public:
     void WritePng(const std::string& name, const Engine::Render::FrameImage& image);
     /// `ownBlending` false draws through SDL's texture paths (those a window uses).
     void Start(int width = 540, int height = 960, bool ownBlending = true);
+    /// Starts with these window settings (headless whatever they say).
+    void StartWith(Engine::Render::WindowSettings settings);
 
     Engine::Runtime& Runtime() { return *_runtime; }
     Engine::Render::Window& Window() { return *_window; }

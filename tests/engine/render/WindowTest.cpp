@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 using namespace Engine;
 using namespace Engine::Render;
@@ -126,6 +127,52 @@ TEST(Window, SpritesThatOutliveTheWindowReleaseNothingTwice)
     scene.Runtime().Shutdown();
     EXPECT_FALSE(scene.Window().LastFrame().has_value());
     scene.Runtime().Step(1.0 / 60.0);  // frames after the shutdown draw nothing and do not fail
+}
+
+TEST(Window, AFrameEqualToTheOneShownIsNotDrawnAgain)
+{
+    for (bool ownBlending : {true, false}) {
+        SCOPED_TRACE(ownBlending ? "own blending" : "SDL's texture paths");
+        RenderTest::Scene scene;
+        scene.WriteText("white.svg", RenderTest::SolidSvg("#ffffff"));
+        scene.StartWith({.ownSoftwareBlending = ownBlending, .skipUnchangedFrames = true});
+        auto& camera = scene.Runtime().CreateObject("Camera")->AddComponent<Camera>();
+        camera.SetBackground({0, 0, 0, 1});
+        auto sprite = scene.Runtime().CreateObject("Sprite");
+        auto& renderer = sprite->AddComponent<SpriteRenderer>();
+        renderer.SetPicture("white");
+        renderer.SetColor({1, 0, 0, 1});
+        scene.Frame();
+        FrameImage still = scene.Frame();
+        EXPECT_EQ(scene.Window().Stats().frames, 2);
+        EXPECT_EQ(scene.Window().Stats().framesShown, 1);
+        // The surface keeps what was shown: the frame that was not drawn still reads as the scene.
+        EXPECT_TRUE(RenderTest::Near(still.At(270, 480), Rgba8{255, 0, 0}));
+
+        struct Change {
+            const char* what;
+            std::function<void()> make;
+            int x;
+            int y;
+            Rgba8 expected;
+        };
+        std::vector<Change> changes = {
+            {"tint", [&] { renderer.SetColor({0, 0, 1, 1}); }, 270, 480, {0, 0, 255}},
+            {"position", [&] { sprite->GetTransform().SetPosition({3, 0, 0}); }, 270, 480, {0, 0, 0}},
+            {"background", [&] { camera.SetBackground({0, 1, 0, 1}); }, 10, 10, {0, 255, 0}},
+        };
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.what);
+            std::int64_t shown = scene.Window().Stats().framesShown;
+            change.make();
+            FrameImage frame = scene.Frame();
+            EXPECT_EQ(scene.Window().Stats().framesShown, shown + 1);
+            EXPECT_TRUE(RenderTest::Near(frame.At(change.x, change.y), change.expected))
+                << RenderTest::Describe(frame.At(change.x, change.y));
+            scene.Frame();
+            EXPECT_EQ(scene.Window().Stats().framesShown, shown + 1) << "the frame after the change is the same";
+        }
+    }
 }
 
 } // namespace

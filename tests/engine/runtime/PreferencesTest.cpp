@@ -1,7 +1,7 @@
 #include "engine/runtime/Console.hpp"
 #include "engine/runtime/Preferences.hpp"
 
-#include "common/ChildProcess.hpp"
+#include "common/ForkedChild.hpp"
 #include "common/ConsoleCapture.hpp"
 #include "common/TempDir.hpp"
 

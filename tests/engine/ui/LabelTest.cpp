@@ -111,6 +111,69 @@ TEST_F(LabelFixture, UnchangedTextIsNeverRasterisedAgain)
     EXPECT_EQ(scene.Window().Stats().textRasterizations, 4);
 }
 
+TEST(Label, OnADenserScreenTextIsRasterisedAtItsDrawnPixelsNotScaledUp)
+{
+    // The same layout on a screen of twice the pixels (a high-density display): a crisp raster keeps its
+    // anti-aliased edge about one pixel wide, so edge pixels grow with the outline (2x) while ink grows with
+    // the area (4x); a picture drawn at the smaller size and stretched would grow its edges 4x too.
+    struct Measure {
+        int ink = 0;
+        int edge = 0;
+    };
+    auto measure = [](int width, int height) {
+        UITest::Scene scene;
+        scene.Start(width, height);
+        Canvas& canvas = scene.MakeCanvas();
+        GameObject& object = scene.MakeElement("Label", canvas.GetGameObject(),
+                                               {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {900, 300}});
+        auto& label = object.AddComponent<Label>();
+        label.SetFontSize(72);
+        label.SetText("Fenceline 42");
+        FrameImage frame = scene.Frame();
+        Measure m;
+        for (int y = 0; y < frame.Height(); ++y) {
+            for (int x = 0; x < frame.Width(); ++x) {
+                int level = frame.At(x, y).r;
+                m.ink += level > 128 ? 1 : 0;
+                m.edge += level > 40 && level < 215 ? 1 : 0;
+            }
+        }
+        return m;
+    };
+    Measure single = measure(540, 960);
+    Measure dense = measure(1080, 1920);
+    ASSERT_GT(single.ink, 200);
+    EXPECT_NEAR(static_cast<double>(dense.ink) / single.ink, 4.0, 0.6);
+    EXPECT_LT(static_cast<double>(dense.edge) / single.edge, 3.0)
+        << "edges " << single.edge << " -> " << dense.edge << ", ink " << single.ink << " -> " << dense.ink;
+}
+
+TEST(Label, ANewTextInTheSameBoxIsShownWhenUnchangedFramesAreSkipped)
+{
+    UITest::Scene scene;
+    scene.Start(540, 960, true);
+    Canvas& canvas = scene.MakeCanvas();
+    GameObject& object =
+        scene.MakeElement("Label", canvas.GetGameObject(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {600, 200}});
+    auto& label = object.AddComponent<Label>();
+    label.SetFontSize(60);
+    label.SetText("Lines: 5");
+    FrameImage five = scene.Frame();
+    scene.Frame();
+    std::int64_t shown = scene.Window().Stats().framesShown;
+    // Same length, same box: only the picture of the text tells the frames apart.
+    label.SetText("Lines: 4");
+    FrameImage four = scene.Frame();
+    EXPECT_EQ(scene.Window().Stats().framesShown, shown + 1);
+    int changed = 0;
+    for (int y = 430; y < 530; ++y) {
+        for (int x = 120; x < 420; ++x) {
+            changed += four.At(x, y) == five.At(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(changed, 20);
+}
+
 TEST_F(LabelFixture, FadingALabelDimsItsPixels)
 {
     Label& label = MakeLabel("Victory");

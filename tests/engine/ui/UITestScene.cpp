@@ -34,11 +34,11 @@ void Scene::WriteText(const std::string& relativePath, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-void Scene::Start(int width, int height)
+void Scene::Start(int width, int height, std::optional<bool> skipUnchangedFrames)
 {
     _runtime = std::make_unique<Engine::Runtime>(RuntimeSettings{{_assets.Path()}, {}, {}});
-    UI::Presentation presentation =
-        UI::AddPresentation(*_runtime, {.headless = true, .width = width, .height = height});
+    UI::Presentation presentation = UI::AddPresentation(
+        *_runtime, {.headless = true, .width = width, .height = height, .skipUnchangedFrames = skipUnchangedFrames});
     _window = &presentation.window;
     _input = &presentation.input;
 }

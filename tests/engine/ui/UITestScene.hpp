@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace UITest {
@@ -31,7 +32,8 @@ public:
     ~Scene();
 
     void WriteText(const std::string& relativePath, const std::string& text);
-    void Start(int width = 540, int height = 960);
+    /// `skipUnchangedFrames` as the window settings take it (headless default: every frame is drawn).
+    void Start(int width = 540, int height = 960, std::optional<bool> skipUnchangedFrames = std::nullopt);
 
     Engine::Runtime& Runtime() { return *_runtime; }
     Engine::Render::Window& Window() { return *_window; }

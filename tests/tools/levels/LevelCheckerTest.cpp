@@ -80,6 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"SolutionCutByAUnit",
                    [](LevelFixture& f) { f.Level("a_tutor")["Units"].push_back(Unit(true, 16, 20)); }, {}, 1,
                    "RightSolution line 1 (12,20)-(21,20) is cut by a unit at (15,20)"},
+        // Kept when the finger jumps across, but a finger creeping along is held at the post's tip.
+        BrokenCase{"SolutionCutAtATipByASlowDrag",
+                   [](LevelFixture& f) { f.Level("b_2")["Obstacles"][2] = Segment(16, 6, 16, 22); }, {}, 1,
+                   "level \"b_2\": RightSolution line 1 (12,22)-(21,22) is cut by wall 3 at (16,22) when drawn with "
+                   "a move at every grid point"},
         BrokenCase{"SolutionLongerThanLineCount", [](LevelFixture& f) { f.Level("a_2")["LineCount"] = 1; }, {}, 1,
                    "level \"a_2\": RightSolution has 2 lines but LineCount is 1"},
         BrokenCase{"IntroSolutionOutsideItsColumns",

@@ -54,13 +54,13 @@ LevelFixture::LevelFixture()
                                {Segment(7, 20, 13, 20), Segment(20, 20, 26, 20)}));
     Json bushTutorial = LevelRecord(
         "b_tutor", 2, {Unit(true, 16, 32), Unit(false, 9, 12)},
-        {Segment(0, 22, 12, 22), Segment(21, 22, 33, 22), Segment(17, 0, 17, 6), Segment(17, 14, 17, 22)},
+        {Segment(0, 22, 12, 22), Segment(21, 22, 33, 22), Segment(17, 0, 17, 6), Segment(17, 14, 17, 21)},
         {Segment(12, 22, 21, 22), Segment(17, 6, 17, 14)});
     bushTutorial["UnitsInBushsFeatureConfig"] =
         Json{{"HiddenUnits", Json::array({Unit(true, 26, 10)})}, {"UncoverLineNum", 1}};
     list.push_back(bushTutorial);
     list.push_back(LevelRecord("b_2", 1, {Unit(true, 16, 32), Unit(false, 8, 12), Unit(false, 25, 12)},
-                               {Segment(0, 22, 12, 22), Segment(21, 22, 33, 22), Segment(16, 6, 16, 22)},
+                               {Segment(0, 22, 12, 22), Segment(21, 22, 33, 22), Segment(16, 6, 16, 21)},
                                Json::array({Segment(12, 22, 21, 22)})));
     levels = Json{{"Levels", list}};
     chapters = Json{{"IntroTutorialLevelId", "a_tutor"},

@@ -18,7 +18,8 @@ Json Segment(int x, int y, int x2, int y2);
 /// A small, sound configuration in two chapters, built so that every rule of the checker has something to
 /// look at: "a_tutor" (the intro: one gap in a barrier, one line inside the tutorial's columns), "a_2" (two
 /// gaps, two lines), "b_tutor" (the bush tutorial: a hidden zombie shows after the first line and needs a
-/// second one) and "b_2" (a post whose tip one line passes over). The level skins are the shipped ones, so
+/// second one) and "b_2" (a post whose tip one line passes right beside). A wall's tip never lies on a
+/// solution line: a finger creeping along such a line is cut there. The level skins are the shipped ones, so
 /// the pictures can be drawn.
 struct LevelFixture {
     LevelFixture();

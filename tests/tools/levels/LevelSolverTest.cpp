@@ -3,7 +3,7 @@
 #include "levels/CandidateLines.hpp"
 #include "levels/LevelBoard.hpp"
 #include "levels/LevelSolver.hpp"
-#include "levels/LineJudge.hpp"
+#include "levels/LineDrag.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +24,20 @@ LevelConfig TwoGaps()
                      {S(0, 20, 7, 20), S(13, 20, 20, 20), S(26, 20, 33, 20)});
 }
 
-// The tip of the long post is passed over, so one line closes both halves of the gap.
+// The line across the gap passes right beside the tip of the long post, so one line closes both halves.
 LevelConfig PostTip()
 {
     return MakeLevel("post_tip", 2, {U(true, 16, 32), U(false, 8, 12), U(false, 25, 12)},
-                     {S(0, 22, 12, 22), S(21, 22, 33, 22), S(16, 6, 16, 22)});
+                     {S(0, 22, 12, 22), S(21, 22, 33, 22), S(16, 6, 16, 21)});
+}
+
+// The post reaches down into the gap's row: a line over its tip is kept when the finger jumps to the far
+// side, but a finger creeping along it is cut at the tip, so each half needs a line of its own.
+LevelConfig PostTipOnTheLine()
+{
+    LevelConfig level = PostTip();
+    level.Obstacles[2] = S(16, 6, 16, 22);
+    return level;
 }
 
 // A zombie shut in a box from the start.
@@ -47,7 +56,8 @@ LevelConfig UnstoppableBush(int uncoverLineNum)
     return level;
 }
 
-// Every line from a wall point to a wall point that the line rules keep, found without the candidate lists.
+// Every line from a wall point to a wall point that the line rules keep however the finger goes, found
+// without the candidate lists.
 std::vector<LevelLineObstacleConfig> EveryKeptLine(const LevelBoard& board)
 {
     std::vector<GridPoint> wallPoints;
@@ -61,7 +71,7 @@ std::vector<LevelLineObstacleConfig> EveryKeptLine(const LevelBoard& board)
     std::vector<LevelLineObstacleConfig> kept;
     for (GridPoint a : wallPoints) {
         for (GridPoint b : wallPoints) {
-            if (LevelTool::JudgeLine(board, a, b).Kept()) {
+            if (LevelTool::JudgeDrag(board, a, b).Kept()) {
                 kept.push_back(S(a.x, a.y, b.x, b.y));
             }
         }
@@ -111,7 +121,9 @@ TEST_P(LevelSolverTest, FindsTheFewestLinesAndTheyWin)
     }
     EXPECT_EQ(static_cast<int>(result.Lines.size()), *c.minimum);
     for (const LevelLineObstacleConfig& line : result.Lines) {
-        EXPECT_TRUE(LevelTool::JudgeLine(board, {line.StartX, line.StartY}, {line.EndX, line.EndY}).Kept());
+        const LevelTool::LineVerdict verdict =
+            LevelTool::JudgeDrag(board, {line.StartX, line.StartY}, {line.EndX, line.EndY});
+        EXPECT_TRUE(verdict.Kept()) << verdict.Describe();
         for (int x : {line.StartX, line.EndX}) {
             EXPECT_GE(x, c.columns.First);
             EXPECT_LE(x, c.columns.Last);
@@ -130,7 +142,8 @@ LevelConfig GapOutsideTheIntroColumns()
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelSolverTest,
     testing::Values(SolveCase{"OneGap", OneGap, 1}, SolveCase{"TwoGaps", TwoGaps, 2},
-                    SolveCase{"PostTip", PostTip, 1}, SolveCase{"CutOffFromTheStart", CutOffFromTheStart, 0},
+                    SolveCase{"PostTip", PostTip, 1}, SolveCase{"PostTipOnTheLine", PostTipOnTheLine, 2},
+                    SolveCase{"CutOffFromTheStart", CutOffFromTheStart, 0},
                     // The bush opens with the first line: its zombie reaches the human whatever is drawn.
                     SolveCase{"BushOpeningAtOnce", [] { return UnstoppableBush(1); }, std::nullopt},
                     // The bush would open with the second line, but the first one wins before that.

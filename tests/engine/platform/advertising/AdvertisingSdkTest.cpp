@@ -1,6 +1,6 @@
 #include "engine/platform/advertising/AdvertisingSdk.hpp"
 
-#include "common/ChildProcess.hpp"
+#include "common/ForkedChild.hpp"
 #include "common/ConsoleCapture.hpp"
 #include "common/TempDir.hpp"
 #include "engine/runtime/GameObject.hpp"
