@@ -43,6 +43,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         for (const auto& input : InputsOf(argv[i])) {
             std::ifstream in(input, std::ios::binary);
+            if (!in && !std::filesystem::exists(input)) {
+                // A fuzzer running beside the replay replaced it with a smaller input of the same reach.
+                std::fprintf(stderr, "skipping %s, gone since the folder was listed\n", input.c_str());
+                continue;
+            }
             std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             if (!in.good() && !in.eof()) {
                 std::fprintf(stderr, "cannot read %s\n", input.c_str());
