@@ -63,6 +63,14 @@ TEST(SerializableLogLevelsProviderTest, BadDataLeavesTheTableUnchanged)
         }
         EXPECT_EQ(levels.GetTags(), std::vector<std::string>{"Keep"});
     }
+    // Deep enough to overflow the stack if the parsed value were copied.
+    try {
+        levels.SetData(BytesOf("{\"A\":" + std::string(100000, '[') + std::string(100000, ']') + "}"));
+        FAIL() << "accepted a level nested 100000 levels deep";
+    } catch (const Utils::SerializationException& error) {
+        EXPECT_EQ(error.Message(), "Deserialization failed");
+    }
+    EXPECT_EQ(levels.GetTags(), std::vector<std::string>{"Keep"});
     levels.SetLogLevel("Bad\xFF", LogLevel::Info);
     try {
         levels.GetData();
