@@ -3,15 +3,17 @@
 // Properties: a file that is a JSON object is kept where it is, and the store holds exactly its members
 // that are whole numbers in the int range and its text members, with their values; saving those and
 // reading the saved file again gives the same values. Any other file is moved aside as damaged and the
-// store starts empty.
+// store starts empty; that includes a JSON object nested deeper than the game reads any text.
 
 #include "common/ConsoleRecorder.hpp"
 #include "common/FuzzCheck.hpp"
 #include "common/ScratchDir.hpp"
+#include "engine/runtime/JsonRecord.hpp"
 #include "engine/runtime/Preferences.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +59,25 @@ void CheckHolds(const Engine::Preferences& prefs, const nlohmann::json& object, 
     }
 }
 
+/// How many arrays and objects the deepest value of a JSON text sits in (0 for a bare value); -1 when it is
+/// not JSON at all.
+int NestingOf(std::string_view text)
+{
+    int deepest = 0;
+    auto note = [&deepest](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        using Event = nlohmann::json::parse_event_t;
+        if (event == Event::object_start || event == Event::array_start) {
+            deepest = std::max(deepest, depth + 1);
+        }
+        return false;  // nothing is kept: a deep text is measured without being built
+    };
+    if (!nlohmann::json::accept(text)) {
+        return -1;
+    }
+    [[maybe_unused]] const nlohmann::json skipped = nlohmann::json::parse(text, note, false);
+    return deepest;
+}
+
 std::string ReadFile(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -78,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Engine::Preferences prefs(file);
     nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
+    if (json.is_discarded() || !json.is_object() || NestingOf(text) > Engine::Json::kMaxNesting) {
         FUZZ_CHECK(!std::filesystem::exists(file), "a damaged file was left in place");
         FUZZ_CHECK(ReadFile(folder / "prefs.json.damaged") == text, "the damaged file was not kept aside as it was");
         FUZZ_CHECK(console.Warnings() > 0, "a damaged file was not reported");
