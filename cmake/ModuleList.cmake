@@ -35,5 +35,5 @@ set(FENCELINE_MODULES
 # FENCELINE_BUILD_TOOLS: the build makes the game's sounds with it.
 set(FENCELINE_TOOLS synth)
 if(FENCELINE_BUILD_TOOLS)
-  list(APPEND FENCELINE_TOOLS levels sink)
+  list(APPEND FENCELINE_TOOLS levels sink robot)
 endif()

@@ -3,11 +3,28 @@
 
 #include "common/BenchTargets.hpp"
 #include "level/LevelFirstFrameBench.hpp"
+#include "level/LevelFrameBench.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <utility>
+
+namespace {
+
+bool DisplayAvailable()
+{
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -23,6 +40,21 @@ int main(int argc, char** argv)
     reporter.AddTarget("level scene, drag over 3 kept lines, 540 x 960, median frame", {drag},
                        counter(drag, "frame_median_ms"), {4, "ms"});
     reporter.AddFigure("level scene, drag, longest frame", {drag}, counter(drag, "frame_max_ms"), "ms");
+    // Software rendering in the window too (Xvfb has no graphics card): the frame is drawn as headless and
+    // then shown, which the budget allows 2 ms more for.
+    const std::string windowed = "BM_LevelScene_DragFrameWindowed";
+    if (DisplayAvailable()) {
+        RegisterWindowedDragFrameBenchmark();
+    } else {
+        std::printf("note: no display (DISPLAY and WAYLAND_DISPLAY are unset): the windowed drag is skipped; "
+                    "run under xvfb-run to include it\n");
+    }
+    reporter.AddTarget("level scene, drag over 3 kept lines, windowed 540 x 960, median frame", {windowed},
+                       counter(windowed, "frame_median_ms"), {6, "ms"});
+    reporter.AddFigure("level scene, windowed drag, longest frame", {windowed}, counter(windowed, "frame_max_ms"), "ms");
+    // The frame's time alone hides work on other threads (a software GL rasterises on several).
+    reporter.AddFigure("level scene, windowed drag, CPU of all threads per frame", {windowed},
+                       counter(windowed, "process_cpu_ms"), "ms");
     const std::string defeat = "BM_LevelScene_DefeatFrame";
     reporter.AddTarget("level scene, 3 zombies walk, defeat screen opening, median frame", {defeat},
                        counter(defeat, "frame_median_ms"), {4, "ms"});

@@ -1,5 +1,5 @@
-// Frames of the real level scene, headless at 540 x 960, with input through the input system as a finger
-// gives it.
+// Frames of the real level scene at 540 x 960, with input through the input system as a finger gives it:
+// headless, and the drag also in a real window (on the display the environment names).
 //
 // Drag: a graveyard level with three kept fences (one of its three rooms still open); a fourth line is being
 // drawn and the finger sweeps along a row of the open room one grid point a frame, so every frame the drawer
@@ -9,8 +9,11 @@
 // three zombies walk to three humans; the defeat screen opens 3 s into the walk, while they still walk. The
 // frames of its opening are the figure held against the budget; the walk before it is reported beside it.
 
+#include "level/LevelFrameBench.hpp"
+
 #include "app/scenes/GameLogic.hpp"
 #include "app/screens/ScreenOverlay.hpp"
+#include "engine/render/Window.hpp"
 #include "engine/runtime/GameObject.hpp"
 #include "engine/runtime/Runtime.hpp"
 #include "engine/ui/InputSystem.hpp"
@@ -23,6 +26,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <ctime>
 #include <exception>
 #include <optional>
 #include <string>
@@ -39,6 +44,14 @@ double Median(std::vector<double> values)
     }
     std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
     return values[values.size() / 2];
+}
+
+/// CPU time of every thread of the process so far, in milliseconds: a renderer may draw on threads of its own.
+double ProcessCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 double Max(const std::vector<double>& values)
@@ -86,14 +99,17 @@ constexpr int kSweepRow = 22;
 constexpr int kSweepFrom = 14;
 constexpr int kSweepTo = 30;
 
-void BM_LevelScene_DragFrame(benchmark::State& state)
+void DragFrames(benchmark::State& state, LevelWorldSettings settings)
 {
     std::vector<double> frameMs;
     int keptAtEnd = -1;
     int endMoved = 0;
     bool drawing = true;
+    double shownShare = 0;
+    double cpuMs = 0;
+    std::string renderer;
     try {
-        LevelWorld world(kDragLevel);
+        LevelWorld world(kDragLevel, settings);
         world.PlayLevel();
         std::string error;
         if (!DrawKeptLines(world, kDragKeptLines, error)) {
@@ -116,6 +132,8 @@ void BM_LevelScene_DragFrame(benchmark::State& state)
         const LinesDrawer* drawer = world.Runtime().FindObjectOfType<LinesDrawer>();
         std::size_t i = 0;
         std::optional<GridPoint> lastEnd;
+        const std::int64_t shownBefore = world.Window().Stats().framesShown;
+        const double cpuBefore = ProcessCpuMs();
         for (auto _ : state) {
             const Engine::Render::ScreenPoint finger = sweep[i++ % sweep.size()];
             const double ms = TimedFrame(world, [&] { world.Input().InjectPointerMove(finger); });
@@ -128,7 +146,12 @@ void BM_LevelScene_DragFrame(benchmark::State& state)
                 lastEnd = line->EndGridPoint();
             }
         }
+        cpuMs = (ProcessCpuMs() - cpuBefore) / static_cast<double>(std::max<std::size_t>(1, frameMs.size()));
         keptAtEnd = static_cast<int>(world.Logic().Lines().size());
+        shownShare = frameMs.empty() ? 0
+                                     : static_cast<double>(world.Window().Stats().framesShown - shownBefore) /
+                                           static_cast<double>(frameMs.size());
+        renderer = world.Window().RendererName();
         if (world.Logic().LevelResult() != GameLogic::Result::Playing) {
             drawing = false;
         }
@@ -140,11 +163,23 @@ void BM_LevelScene_DragFrame(benchmark::State& state)
         state.SkipWithError("the drag did not go on over the three kept lines for every frame");
         return;
     }
+    // A window spares itself frames equal to the one on screen; a frame that was not drawn would time nothing.
+    if (shownShare < 0.99) {
+        state.SkipWithError("frames of the drag were not drawn and shown");
+        return;
+    }
     state.counters["frame_median_ms"] = Median(frameMs);
     state.counters["frame_max_ms"] = Max(frameMs);
     state.counters["kept_lines"] = keptAtEnd;
     state.counters["end_moved_share"] = frameMs.size() > 1 ? endMoved / static_cast<double>(frameMs.size() - 1) : 0;
+    state.counters["shown_share"] = shownShare;
+    state.counters["process_cpu_ms"] = cpuMs;
+    if (!settings.headless) {
+        state.SetLabel("renderer " + renderer);
+    }
 }
+
+void BM_LevelScene_DragFrame(benchmark::State& state) { DragFrames(state, {.headless = true}); }
 BENCHMARK(BM_LevelScene_DragFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
 
 // graveyard_13: three rooms with a zombie each. Three fences cut corners that hold no unit; the last shuts
@@ -220,3 +255,12 @@ void BM_LevelScene_DefeatFrame(benchmark::State& state)
 BENCHMARK(BM_LevelScene_DefeatFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
+
+void RegisterWindowedDragFrameBenchmark()
+{
+    benchmark::RegisterBenchmark("BM_LevelScene_DragFrameWindowed",
+                                 [](benchmark::State& state) { DragFrames(state, {.headless = false}); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(600);
+}

@@ -77,7 +77,7 @@ int LevelIndex(Engine::Runtime& runtime, const std::string& levelId)
 
 } // namespace
 
-LevelWorld::LevelWorld(const std::string& levelId)
+LevelWorld::LevelWorld(const std::string& levelId, LevelWorldSettings worldSettings)
 {
     static std::atomic<int> worlds{0};
     Engine::Console::SetDefaultOutput(false);
@@ -94,7 +94,7 @@ LevelWorld::LevelWorld(const std::string& levelId)
     Engine::Runtime& runtime = *_runtime;
 
     Engine::UI::Presentation presentation =
-        Engine::UI::AddPresentation(runtime, {.headless = true, .width = kWidth, .height = kHeight});
+        Engine::UI::AddPresentation(runtime, {.headless = worldSettings.headless, .width = kWidth, .height = kHeight});
     _window = &presentation.window;
     _input = &presentation.input;
     runtime.AddSystem(

@@ -19,7 +19,13 @@ class InputSystem;
 }
 class GameLogic;
 
-/// The game as its main program builds it, headless at 540 x 960: the presentation, the dummy audio
+struct LevelWorldSettings {
+    /// false: a real window on the display the environment names (DISPLAY), presented as a player sees it;
+    /// the construction then raises when there is none.
+    bool headless = true;
+};
+
+/// The game as its main program builds it, at 540 x 960 (headless unless asked otherwise): the presentation, the dummy audio
 /// device, web requests and the advertising SDK, the game's components and scenes, over the shipped and
 /// generated assets and a temporary data dir. The level to play is stored in the preferences the way the
 /// progress store keeps it; the world starts where a player does (the preload scene, then the lobby), so
@@ -31,7 +37,7 @@ public:
     static constexpr double kFrame = 1.0 / 60.0;
 
     /// Raises std::runtime_error when no shipped level has that id.
-    explicit LevelWorld(const std::string& levelId);
+    explicit LevelWorld(const std::string& levelId, LevelWorldSettings settings = {});
     ~LevelWorld();
     LevelWorld(const LevelWorld&) = delete;
     LevelWorld& operator=(const LevelWorld&) = delete;

@@ -1,7 +1,7 @@
 #include "GameRunFixture.hpp"
-#include "InputScriptWriter.hpp"
-#include "ShippedContent.hpp"
-#include "StateDumpView.hpp"
+#include "robot/InputScriptWriter.hpp"
+#include "robot/ShippedContent.hpp"
+#include "robot/StateDumpView.hpp"
 
 #include "common/TestPaths.hpp"
 #include "tools/sink/SinkProcess.hpp"
@@ -33,7 +33,7 @@ namespace Paths {
 constexpr std::string_view IntroTutorialNext = "GameLevel/IntroTutorial/InputBlocker/NextButton";
 constexpr std::string_view BushTutorialNext = "GameLevel/BushTutorial/InputBlocker/NextButton";
 constexpr std::string_view BushTutorialBlocker = "GameLevel/BushTutorial/InputBlocker";
-constexpr std::string_view BushTutorialText = "GameLevel/BushTutorial/Texts/BushText/Text";
+constexpr std::string_view BushTutorialText = "GameLevel/BushTutorial/SafeArea/Texts/BushText/Text";
 constexpr std::string_view LevelNumber = "GameLevel/HUD/SafeArea/TopBar/LevelNumber";
 constexpr std::string_view LinesCount = "GameLevel/HUD/SafeArea/TopBar/LinesCounter/Count";
 constexpr std::string_view HintButton = "GameLevel/HUD/SafeArea/BottomBar/HintButton";

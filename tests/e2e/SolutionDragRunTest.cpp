@@ -1,7 +1,7 @@
 #include "GameRunFixture.hpp"
-#include "InputScriptWriter.hpp"
-#include "ShippedContent.hpp"
-#include "StateDumpView.hpp"
+#include "robot/InputScriptWriter.hpp"
+#include "robot/ShippedContent.hpp"
+#include "robot/StateDumpView.hpp"
 
 #include "common/TestPaths.hpp"
 

@@ -33,6 +33,15 @@ RenderContext::RenderContext(SDL_Renderer* renderer, SDL_Surface* softwareTarget
 
 RenderContext::~RenderContext() = default;
 
+void RenderContext::Retarget(SDL_Renderer* renderer, SDL_Surface* softwareTarget)
+{
+    _renderer = renderer;
+    _softwareTarget = softwareTarget;
+    if (_renderer != nullptr && !_recording) {
+        ApplyClip(_clip);
+    }
+}
+
 void RenderContext::SetOutputSize(int width, int height)
 {
     _width = width;

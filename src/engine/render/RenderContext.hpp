@@ -51,6 +51,9 @@ public:
     RenderContext& operator=(const RenderContext&) = delete;
 
     SDL_Renderer* Renderer() const { return _renderer; }
+    /// Draws with another renderer (and software target) from here on, as when the frame's surface is made
+    /// anew at another size. Pictures kept as pixels stay usable; the clip is kept.
+    void Retarget(SDL_Renderer* renderer, SDL_Surface* softwareTarget);
     int Width() const { return _width; }
     int Height() const { return _height; }
     void SetOutputSize(int width, int height);

@@ -4,6 +4,7 @@
 #include "engine/render/Fonts.hpp"
 #include "engine/render/PictureCache.hpp"
 #include "engine/render/RenderPass.hpp"
+#include "engine/render/SoftwareFrame.hpp"
 #include "engine/render/SpritePass.hpp"
 #include "engine/runtime/Console.hpp"
 #include "engine/runtime/Runtime.hpp"
@@ -124,11 +125,29 @@ Window::Window(Runtime& runtime, WindowSettings settings) : _runtime(runtime), _
     }
     _videoStarted = true;
     _skipUnchanged = _settings.skipUnchangedFrames.value_or(!_settings.headless);
+    int outputWidth = _settings.width;
+    int outputHeight = _settings.height;
     if (_settings.headless) {
-        _surface = SDL_CreateRGBSurfaceWithFormat(0, _settings.width, _settings.height, 32, SDL_PIXELFORMAT_ARGB8888);
-        _renderer = _surface != nullptr ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
+        _softwareFrame = std::make_unique<SoftwareFrame>();
     } else {
         CreateWindow();
+        if (_window != nullptr && _settings.ownSoftwareBlending) {
+            // Left to itself SDL makes the window's surface a texture of a GL renderer, and in Xvfb or on a
+            // machine without a graphics card that GL is Mesa's software one, whose threads then cost more
+            // than drawing the frame. X11 shows the surface as a shared-memory image instead. Wayland has no
+            // such image in SDL and keeps its default; an SDL_FRAMEBUFFER_ACCELERATION of the user's wins.
+            if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::string_view(driver) == "x11") {
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            }
+            // The drawable's pixels; should the window not tell them yet, the next frame's size check will.
+            SDL_GetWindowSizeInPixels(_window, &outputWidth, &outputHeight);
+            _softwareFrame = std::make_unique<SoftwareFrame>(_window);
+        } else {
+            _renderer = _windowRenderer;
+        }
+    }
+    if (_softwareFrame && _softwareFrame->Resize(outputWidth, outputHeight)) {
+        _renderer = _softwareFrame->Renderer();
     }
     if (_renderer == nullptr) {
         std::string why = SDL_GetError();
@@ -139,8 +158,8 @@ Window::Window(Runtime& runtime, WindowSettings settings) : _runtime(runtime), _
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     _pictures = std::make_shared<PictureCache>(runtime.GetResources());
     _fonts = std::make_unique<Fonts>(_settings.fontDirectory.empty() ? Fonts::DefaultDirectory() : _settings.fontDirectory);
-    _context = std::make_unique<RenderContext>(_renderer, _settings.ownSoftwareBlending ? _surface : nullptr, *_pictures,
-                                               *_fonts, _stats);
+    SDL_Surface* target = _softwareFrame && _settings.ownSoftwareBlending ? _softwareFrame->Surface() : nullptr;
+    _context = std::make_unique<RenderContext>(_renderer, target, *_pictures, *_fonts, _stats);
     _passes.push_back(std::make_shared<SpritePass>());
     UpdateScreen();
     // Pictures loaded by name are decoded into the cache that draws them, never twice.
@@ -173,7 +192,9 @@ void Window::CreateWindow()
     }
     _normal = place;
     RememberPlacement();
-    _renderer = SDL_CreateRenderer(_window, -1, 0);
+    if (!_settings.ownSoftwareBlending) {
+        _windowRenderer = SDL_CreateRenderer(_window, -1, 0);
+    }
     if (_settings.minWidth > 0 || _settings.minHeight > 0) {
         // A display smaller than the minimum still shows the whole window. Set after the renderer is made:
         // an OpenGL renderer makes the window anew, and with it the size hints the window manager reads.
@@ -287,17 +308,16 @@ void Window::Release()
     }
     _passes.clear();
     _fonts.reset();
-    if (_renderer != nullptr) {
-        SDL_DestroyRenderer(_renderer);
-        _renderer = nullptr;
+    // The software frame's texture belongs to the window's renderer: it goes first.
+    _softwareFrame.reset();
+    if (_windowRenderer != nullptr) {
+        SDL_DestroyRenderer(_windowRenderer);
     }
+    _windowRenderer = nullptr;
+    _renderer = nullptr;
     if (_window != nullptr) {
         SDL_DestroyWindow(_window);
         _window = nullptr;
-    }
-    if (_surface != nullptr) {
-        SDL_FreeSurface(_surface);
-        _surface = nullptr;
     }
     if (_videoStarted) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -314,7 +334,11 @@ void Window::Shutdown(Runtime& runtime)
 std::string Window::RendererName() const
 {
     SDL_RendererInfo info{};
-    if (_renderer == nullptr || SDL_GetRendererInfo(_renderer, &info) != 0 || info.name == nullptr) {
+    if (_window != nullptr && _windowRenderer == nullptr && _softwareFrame) {
+        return "window surface";
+    }
+    SDL_Renderer* shows = _windowRenderer != nullptr ? _windowRenderer : _renderer;
+    if (shows == nullptr || SDL_GetRendererInfo(shows, &info) != 0 || info.name == nullptr) {
         return {};
     }
     return info.name;
@@ -339,14 +363,21 @@ void Window::SetSafeAreaInsets(SafeAreaInsets insets)
 
 void Window::UpdateScreen()
 {
-    if (_renderer == nullptr) {
-        return;
-    }
     int width = 0;
     int height = 0;
-    if (SDL_GetRendererOutputSize(_renderer, &width, &height) != 0 || width <= 0 || height <= 0) {
+    if (!_context) {
         return;
     }
+    if (_window != nullptr && _windowRenderer == nullptr) {
+        SDL_GetWindowSizeInPixels(_window, &width, &height);
+    } else if (SDL_Renderer* output = _windowRenderer != nullptr ? _windowRenderer : _renderer;
+               output == nullptr || SDL_GetRendererOutputSize(output, &width, &height) != 0) {
+        return;
+    }
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    FollowOutputSize(width, height);
     _context->SetOutputSize(width, height);
     ScreenInfo& screen = _runtime.GetDevice().Screen();
     screen.width = width;
@@ -366,6 +397,30 @@ void Window::UpdateScreen()
     float left = std::min(_insets.left, w);
     float bottom = std::min(_insets.bottom, h);
     screen.safeArea = {left, bottom, std::max(0.0f, w - left - _insets.right), std::max(0.0f, h - bottom - _insets.top)};
+}
+
+void Window::FollowOutputSize(int width, int height)
+{
+    if (!_softwareFrame || _window == nullptr ||
+        (_softwareFrame->Width() == width && _softwareFrame->Height() == height) ||
+        (_refusedWidth == width && _refusedHeight == height)) {
+        return;
+    }
+    // The window's drawable changed size (resized, fullscreen, another display's density): a frame surface
+    // of the new size, drawn whole before it is shown.
+    _refusedWidth = _refusedHeight = 0;
+    if (!_softwareFrame->Resize(width, height)) {
+        Console::LogError("Window: no frame of " + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels can be made (" + SDL_GetError() + "); nothing is drawn at this size");
+        _refusedWidth = width;
+        _refusedHeight = height;
+    }
+    _renderer = _softwareFrame->Renderer();
+    if (_renderer != nullptr) {
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    }
+    _context->Retarget(_renderer, _settings.ownSoftwareBlending ? _softwareFrame->Surface() : nullptr);
+    _redraw = true;
 }
 
 void Window::Notify(WindowNotice notice)
@@ -403,7 +458,7 @@ void Window::Notify(WindowNotice notice)
 void Window::BeginFrame(Runtime& runtime)
 {
     (void)runtime;
-    if (_renderer == nullptr) {
+    if (_renderer == nullptr && _window == nullptr) {
         return;
     }
     PumpEvents();
@@ -605,6 +660,11 @@ void Window::Render(Runtime& runtime)
     }
     if (_settings.headless) {
         SDL_RenderFlush(_renderer);
+    } else if (_softwareFrame) {
+        if (!_softwareFrame->Present() && !_presentFailed) {
+            _presentFailed = true;
+            Console::LogError(std::string("Window: a frame cannot be shown: ") + SDL_GetError());
+        }
     } else {
         if (_settings.keepLastFrame) {
             _captured = ReadPixels();
@@ -632,7 +692,10 @@ std::optional<FrameImage> Window::LastFrame() const
     if (!_hasFrame) {
         return std::nullopt;
     }
-    return _settings.headless ? ReadPixels() : _captured;
+    if (_settings.headless || (_softwareFrame && _settings.keepLastFrame)) {
+        return ReadPixels();
+    }
+    return _captured;
 }
 
 bool Window::SaveScreenshot(const std::filesystem::path& path) const

@@ -17,7 +17,6 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
-struct SDL_Surface;
 
 namespace Engine {
 class Runtime;
@@ -28,6 +27,7 @@ namespace Engine::Render {
 class Fonts;
 class PictureCache;
 class RenderPass;
+class SoftwareFrame;
 
 /// The window (or the off-screen surface) could not be made.
 class PresentationError : public std::runtime_error {
@@ -57,13 +57,16 @@ struct WindowSettings {
     int minHeight = 0;
     bool fullscreen = false;  ///< start in borderless fullscreen (the desktop's own mode)
     std::string title = "Fenceline";
-    /// With a window, copy every frame before it is shown so that LastFrame() can read it (headless frames
-    /// stay readable anyway).
+    /// With a window, keep every frame readable by LastFrame() (headless frames stay readable anyway). Frames
+    /// drawn in software are read from their surface when asked; SDL's renderer is copied from each frame.
     bool keepLastFrame = false;
     std::filesystem::path fontDirectory;  ///< empty: the system's DejaVu directory
-    /// Headless only: blend pictures into the surface with the engine's own routine (several times faster
-    /// than the software renderer's for turned pictures). false draws through SDL's texture paths, as a
-    /// window does, so that tests can check those too.
+    /// Draw frames in software into a surface of our own, blending pictures with the engine's own routine
+    /// (several times faster than SDL's software renderer for turned pictures, and than Mesa's software GL
+    /// in a window on a machine without a graphics card); a window shows that surface through its own
+    /// window surface (see SoftwareFrame), so that it shows what a headless frame holds. false draws through
+    /// SDL's texture paths on the renderer SDL picks for the window (headless: its software renderer), so
+    /// that tests can check those too.
     bool ownSoftwareBlending = true;
     /// Draw and show a frame only when its draws differ from those on screen, so that a still scene costs
     /// next to nothing. nullopt: with a window only (a headless surface draws every frame, as benchmarks
@@ -99,7 +102,8 @@ public:
     void Shutdown(Runtime& runtime) override;
 
     bool Headless() const { return _settings.headless; }
-    /// The SDL renderer drawing the frames ("software", "opengl", ...); empty once released.
+    /// What shows the frames: "software" headless, "window surface" in a window with ownSoftwareBlending,
+    /// else the window's SDL renderer ("opengl", ...); empty once released.
     std::string RendererName() const;
     /// The drawable size in pixels (the window size times the display's pixel density).
     int Width() const;
@@ -140,6 +144,7 @@ private:
     void CreateWindow();
     void PumpEvents();
     void UpdateScreen();
+    void FollowOutputSize(int width, int height);
     void RememberPlacement();
     void FitFrame();
     void AddSample(PointerSample::Kind kind, int pointerId, float windowX, float windowY, float scroll = 0);
@@ -152,8 +157,12 @@ private:
     SafeAreaInsets _insets;
     bool _videoStarted = false;
     SDL_Window* _window = nullptr;
-    SDL_Surface* _surface = nullptr;
-    SDL_Renderer* _renderer = nullptr;
+    SDL_Renderer* _windowRenderer = nullptr;  // the window's own, without ownSoftwareBlending only
+    std::unique_ptr<SoftwareFrame> _softwareFrame;  // headless always; in a window with ownSoftwareBlending
+    SDL_Renderer* _renderer = nullptr;  // what draws the frames: the software frame's, or the window's
+    bool _presentFailed = false;  // said once
+    int _refusedWidth = 0;  // a frame size that could not be made, said once
+    int _refusedHeight = 0;
     std::shared_ptr<PictureCache> _pictures;  // shared: the resources hold it weakly as their picture decoder
     std::unique_ptr<Fonts> _fonts;
     RenderStats _stats;

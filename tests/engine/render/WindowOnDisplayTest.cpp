@@ -187,6 +187,63 @@ TEST_F(WindowOnDisplay, WhatTheScreenShowsIsWhatAHeadlessFrameHolds)
     windowed.Shutdown();
 }
 
+TEST_F(WindowOnDisplay, AfterGoingFullscreenTheScreenShowsTheFrameAtTheNewSize)
+{
+    TestCommon::TempDir assets;
+    std::ofstream(assets / "halves.svg") << RenderTest::HalvesSvg("#d9483b", "#a5d46a", 200, 100);
+    Runtime windowed(RuntimeSettings{{assets.Path()}, {}, {}});
+    auto window = std::make_shared<Window>(windowed, WindowSettings{.width = 540, .height = 960});
+    windowed.AddSystem(window);
+    Render::RegisterComponents(windowed.Components());
+    windowed.CreateObject("Camera")->AddComponent<Camera>().SetBackground({0.15f, 0.15f, 0.3f, 1});
+    windowed.CreateObject("Sprite")->AddComponent<SpriteRenderer>().SetPicture("halves");
+    std::optional<std::string> id = display.WaitForWindow(getpid());
+    ASSERT_TRUE(id.has_value());
+    auto stepUntil = [&](int width, int height) {
+        for (int i = 0; i < 600; ++i) {
+            windowed.Step(1.0 / 60.0);
+            usleep(10000);
+            if (window->Width() == width && window->Height() == height) {
+                break;
+            }
+        }
+        // Frames for the picture of the new size to reach the screen.
+        for (int i = 0; i < 20; ++i) {
+            windowed.Step(1.0 / 60.0);
+            usleep(10000);
+        }
+    };
+    struct Case {
+        bool fullscreen;
+        int width;
+        int height;
+    };
+    for (Case c : {Case{true, 1280, 1024}, Case{false, 540, 960}}) {
+        SCOPED_TRACE(c.fullscreen ? "fullscreen" : "back in the window");
+        ASSERT_TRUE(window->SetFullscreen(c.fullscreen));
+        stepUntil(c.width, c.height);
+        ASSERT_EQ(window->Width(), c.width);
+        std::string error;
+        std::optional<FrameImage> shown = display.Screenshot(*id, &error);
+        ASSERT_TRUE(shown.has_value()) << error;
+        ASSERT_EQ(shown->Width(), c.width);
+        ASSERT_EQ(shown->Height(), c.height);
+        // The whole of it drawn: the background in every corner, the picture in the middle.
+        const Rgba8 background{38, 38, 77};
+        for (auto [x, y] : {std::pair{5, 5}, std::pair{c.width - 5, 5}, std::pair{5, c.height - 5},
+                            std::pair{c.width - 5, c.height - 5}}) {
+            EXPECT_TRUE(RenderTest::Near(shown->At(x, y), background, 12)) << x << "," << y << " "
+                                                                           << RenderTest::Describe(shown->At(x, y));
+        }
+        const auto [middleX, middleY] = std::pair{c.width / 2, c.height / 2};
+        EXPECT_TRUE(RenderTest::Near(shown->At(middleX - 10, middleY), Rgba8{0xd9, 0x48, 0x3b}, 12))
+            << RenderTest::Describe(shown->At(middleX - 10, middleY));
+        EXPECT_TRUE(RenderTest::Near(shown->At(middleX + 10, middleY), Rgba8{0xa5, 0xd4, 0x6a}, 12))
+            << RenderTest::Describe(shown->At(middleX + 10, middleY));
+    }
+    windowed.Shutdown();
+}
+
 TEST(WindowWithoutDisplay, SaysThatThereIsNoneInsteadOfRunningInvisibly)
 {
     struct Case {

@@ -1,4 +1,4 @@
-#include "ShippedContent.hpp"
+#include "robot/ShippedContent.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +17,12 @@ nlohmann::json ReadFile(const std::filesystem::path& file)
         throw std::runtime_error(file.string() + " cannot be read as JSON");
     }
     return json;
+}
+
+GridLine LineOf(const nlohmann::json& record)
+{
+    return {record.at("StartX").get<int>(), record.at("StartY").get<int>(), record.at("EndX").get<int>(),
+            record.at("EndY").get<int>()};
 }
 
 std::vector<UnitSpot> Units(const nlohmann::json& records)
@@ -46,6 +52,15 @@ ShippedContent ShippedContent::Load(const std::filesystem::path& assetsDir)
     content.bushTutorialId = chapters.at("BushTutorialLevelId").get<std::string>();
     for (const nlohmann::json& chapter : chapters.at("ChapterConfigs")) {
         const nlohmann::json& ids = chapter.at("LevelsIds");
+        ShippedChapter shipped{chapter.at("ChapterId").get<std::string>(),
+                               chapter.at("NameLocale").get<std::string>(),
+                               chapter.at("LobbyBgSkinId").get<std::string>(),
+                               chapter.at("LevelAvailableImage").get<std::string>(),
+                               chapter.at("LevelPassedImage").get<std::string>(),
+                               chapter.at("LevelClosedImage").get<std::string>(),
+                               chapter.at("LevelDisabledImage").get<std::string>(),
+                               static_cast<int>(content._levels.size()) + 1,
+                               static_cast<int>(ids.size())};
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const std::string id = ids[i].get<std::string>();
             auto found = byId.find(id);
@@ -59,8 +74,10 @@ ShippedContent ShippedContent::Load(const std::filesystem::path& assetsDir)
             level.lineCount = record.at("LineCount").get<int>();
             level.difficulty = record.at("LevelDifficulty").get<int>();
             for (const nlohmann::json& line : record.at("RightSolution")) {
-                level.solution.push_back({line.at("StartX").get<int>(), line.at("StartY").get<int>(),
-                                          line.at("EndX").get<int>(), line.at("EndY").get<int>()});
+                level.solution.push_back(LineOf(line));
+            }
+            for (const nlohmann::json& wall : record.at("Obstacles")) {
+                level.walls.push_back(LineOf(wall));
             }
             level.units = Units(record.at("Units"));
             if (record.contains("UnitsInBushsFeatureConfig")) {
@@ -70,10 +87,12 @@ ShippedContent ShippedContent::Load(const std::filesystem::path& assetsDir)
             }
             level.chapterId = chapter.at("ChapterId").get<std::string>();
             level.skinId = chapter.at("LevelSkinId").get<std::string>();
+            level.chapterIndex = static_cast<int>(content._chapters.size());
             level.positionInChapter = static_cast<int>(i);
             level.chapterSize = static_cast<int>(ids.size());
             content._levels.push_back(std::move(level));
         }
+        content._chapters.push_back(std::move(shipped));
     }
     for (const nlohmann::json& entry : english.at("Data")) {
         content._english.emplace(entry.at("Key").get<std::string>(), entry.at("Value").get<std::string>());

@@ -32,10 +32,24 @@ struct ShippedLevel {
     std::vector<UnitSpot> units;
     std::vector<UnitSpot> hiddenUnits;  ///< in bushes
     int uncoverLineNum = 0;             ///< the bushes open once this many lines are used; 0 without bushes
+    std::vector<GridLine> walls;        ///< the level's pre-placed walls, from start to end point
     std::string chapterId;
     std::string skinId;      ///< the chapter's level skin
+    int chapterIndex = 0;    ///< 0-based, in the chapter list's order
     int positionInChapter = 0;
     int chapterSize = 0;
+};
+
+struct ShippedChapter {
+    std::string id;
+    std::string nameKey;          ///< localization key of the chapter's name
+    std::string lobbyBackground;  ///< template name of the lobby's background
+    std::string availablePicture; ///< level button pictures by state
+    std::string passedPicture;
+    std::string closedPicture;
+    std::string disabledPicture;
+    int firstLevel = 0;           ///< 1-based number of its first level
+    int levelCount = 0;
 };
 
 class ShippedContent {
@@ -50,12 +64,16 @@ public:
     int NumberOf(const std::string& id) const;
     /// The English text of a localization key; throws std::out_of_range for an unknown key.
     const std::string& English(const std::string& key) const;
+    const std::vector<ShippedChapter>& Chapters() const { return _chapters; }
+    /// Whether the level counts as a tutorial level (no advert for its tip or skip).
+    static bool IsTutorial(const ShippedLevel& level) { return level.id.find("tutor") != std::string::npos; }
 
     std::string introTutorialId;
     std::string bushTutorialId;
 
 private:
     std::vector<ShippedLevel> _levels;
+    std::vector<ShippedChapter> _chapters;
     std::map<std::string, std::string> _english;
 };
 

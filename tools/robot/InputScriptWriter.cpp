@@ -1,4 +1,4 @@
-#include "InputScriptWriter.hpp"
+#include "robot/InputScriptWriter.hpp"
 
 #include <fstream>
 #include <stdexcept>
@@ -35,6 +35,12 @@ InputScriptWriter& InputScriptWriter::Dump(const std::filesystem::path& file)
 }
 
 InputScriptWriter& InputScriptWriter::Quit() { return Command("quit"); }
+
+InputScriptWriter& InputScriptWriter::Drag(int x1, int y1, int x2, int y2, int moveFrames)
+{
+    return Command("drag " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
+                   std::to_string(y2) + " " + std::to_string(moveFrames));
+}
 
 int InputScriptWriter::Line(const GridLine& line, int moveFrames)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShippedContent.hpp"
+#include "robot/ShippedContent.hpp"
 
 #include <filesystem>
 #include <string>
@@ -24,6 +24,8 @@ public:
     InputScriptWriter& Shot(const std::filesystem::path& file);
     InputScriptWriter& Dump(const std::filesystem::path& file);
     InputScriptWriter& Quit();
+    /// A drag in window pixels over `moveFrames` moves, lifted while the pointer still moves (a flick).
+    InputScriptWriter& Drag(int x1, int y1, int x2, int y2, int moveFrames);
     /// A drag along the grid line in `moveFrames` moves; returns the frame in which the finger lifts, when the
     /// game judges the line.
     int Line(const GridLine& line, int moveFrames = 10);
