@@ -113,7 +113,8 @@ int ReadFrame(std::string_view prefix, int previous)
     if (number < 0) {
         throw LineError(fmt::format("{}: frames are not negative", prefix));
     }
-    long long frame = prefix[0] == '@' ? number : previous + number;
+    // Checked before the sum, which would overflow for the largest numbers.
+    long long frame = number > kMaxScriptFrame ? number : prefix[0] == '@' ? number : previous + number;
     if (frame > kMaxScriptFrame) {
         throw LineError(fmt::format("{} is beyond frame {}, the last a script may name", prefix, kMaxScriptFrame));
     }

@@ -129,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"@10 quit\n# fine\n@9 quit\n", 3, "@9 goes back in time: the previous line acts at frame 10"},
         BadLine{"@100000001 quit\n", 1, "beyond frame 100000000"},
         BadLine{"@100000000 quit\n+1 quit\n", 2, "+1 is beyond frame 100000000"},
+        // A step that the previous frame would push past the largest whole number is refused, not wrapped.
+        BadLine{"@2 quit\n+9223372036854775807 quit\n", 2, "+9223372036854775807 is beyond frame 100000000"},
         BadLine{"@3\n", 1, "@3 names no command"},
         BadLine{"@0 down 1\n", 1, "down takes X Y, not 1 argument"},
         BadLine{"@0 move 1 2 3\n", 1, "move takes X Y, not 3 arguments"},

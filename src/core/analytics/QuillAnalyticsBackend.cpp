@@ -68,7 +68,15 @@ void QuillAnalyticsBackend::SendOverConnection(const std::string& body, QuillTas
             result.Resolve();
             return;
         }
-        std::optional<std::string> text = HttpSystem::HttpUtils::AsyncContentAsText(answer.get());
+        std::optional<std::string> text;
+        try {
+            text = HttpSystem::HttpUtils::AsyncContentAsText(answer.get());
+        } catch (...) {
+            // A body in a charset we cannot read fails this event; raised here it would leave the event
+            // pending for good, the error escaping into the frame's poll.
+            result.SetError(ToException(std::current_exception()));
+            return;
+        }
         if (!text) {
             text = " respCode = " + (answer ? HttpSystem::StatusCodeName(answer->StatusCode()) : std::string());
         }

@@ -2,6 +2,7 @@
 
 #include "core/errors/Exception.hpp"
 #include "core/errors/SystemExceptions.hpp"
+#include "engine/runtime/JsonRecord.hpp"
 #include "engine/runtime/Resources.hpp"
 #include "engine/runtime/Runtime.hpp"
 
@@ -83,9 +84,11 @@ BuildInfo BuildInfo::Parse(std::string_view json)
 {
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(json);
-    } catch (const nlohmann::json::exception& error) {
-        Malformed(error.what());
+        // The nesting limit matters beyond parsing: a bad member is quoted, and writing one out recurses.
+        doc = Engine::Json::Parse(json, BuildInfoPath);
+    } catch (const Engine::Json::JsonError& error) {
+        // The message starts with the asset's name, which ours states already.
+        Malformed(std::string(error.what()).substr(BuildInfoPath.size() + 2));
     }
     if (!doc.is_object()) {
         Malformed("the text is not a JSON object");

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <exception>
 
 namespace Quillhaven::QuillCore::Logging {
@@ -58,6 +59,13 @@ void SerializableLogLevelsProvider::SetData(const Utils::Bytes& data)
             for (const auto& [tag, level] : node->items()) {
                 if (!level.is_number_integer()) {
                     Raise(FormatException("The level of tag '" + tag + "' is not a whole number: " + level.dump()));
+                }
+                // A level is 32 bits: a wider number would otherwise be cut to some other level.
+                bool fits = level.is_number_unsigned()
+                                ? level.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX)
+                                : level.get<std::int64_t>() >= INT32_MIN && level.get<std::int64_t>() <= INT32_MAX;
+                if (!fits) {
+                    Raise(FormatException("The level of tag '" + tag + "' is out of range: " + level.dump()));
                 }
                 table[tag] = static_cast<LogLevel>(level.get<std::int32_t>());
             }

@@ -19,7 +19,7 @@ nlohmann::ordered_json JsonLibrarySerializer::Deserialize(const Bytes& data) con
     std::string text;
     try {
         text = DecodeText(data, _encoding);
-        return nlohmann::ordered_json::parse(text);
+        return ParseNode<nlohmann::ordered_json>(text);
     } catch (...) {
         RaiseDeserializeFailure(text.empty() ? std::string(data.begin(), data.end()) : text, "object");
     }

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -32,6 +33,10 @@ struct JsonSettings {
 /// SerializationException with the cause as inner error.
 class JsonLibrarySerializer {
 public:
+    /// The deepest nesting of arrays and objects read: copying and writing a JSON value recurse once per
+    /// level, so a deeper text would end in a stack overflow rather than in an error.
+    static constexpr int MaxNesting = 256;
+
     explicit JsonLibrarySerializer(bool prettyFormatting, TextEncoding encoding = TextEncoding::Utf8);
     explicit JsonLibrarySerializer(JsonSettings settings, TextEncoding encoding = TextEncoding::Utf8);
 
@@ -89,7 +94,7 @@ public:
     std::optional<T> DeserializeString(std::string_view text) const
     {
         try {
-            auto node = NodeType<T>::parse(text);
+            auto node = ParseNode<NodeType<T>>(text);
             if (node.is_null()) {
                 return std::nullopt;
             }
@@ -119,7 +124,7 @@ public:
     void Populate(std::string_view text, T& obj) const
     {
         try {
-            Populate(NodeType<T>::parse(text), obj);
+            Populate(ParseNode<NodeType<T>>(text), obj);
         } catch (const SerializationException&) {
             throw;
         } catch (...) {
@@ -172,6 +177,19 @@ private:
         } else {
             return NodeType<T>(obj);
         }
+    }
+
+    /// The parse stops at the first array or object that opens deeper than MaxNesting.
+    template <class Json>
+    static Json ParseNode(std::string_view text)
+    {
+        return Json::parse(text.begin(), text.end(), [](int depth, typename Json::parse_event_t event, Json&) {
+            const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+            if (opens && depth >= MaxNesting) {
+                throw std::length_error(fmt::format("arrays and objects nest more than {} levels deep", MaxNesting));
+            }
+            return true;
+        });
     }
 
     template <class Json>

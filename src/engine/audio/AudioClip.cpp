@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,9 @@ bool Tag(const Bytes& b, std::size_t at, const char* tag)
     std::size_t length = std::strlen(tag);
     return at + length <= b.size() && std::memcmp(b.data() + at, tag, length) == 0;
 }
+
+// A clip's frequency is an int; a header naming more than that is damaged, not a real rate.
+constexpr std::uint32_t kMaxFrequency = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
 
 constexpr std::uint16_t kWavePcm = 1;
 constexpr std::uint16_t kWaveFloat = 3;
@@ -88,6 +92,10 @@ std::optional<AudioFormat> ReadWave(const Bytes& b, std::string& error)
         error = "the format chunk names no channels, no sample rate or no block size";
         return std::nullopt;
     }
+    if (frequency > kMaxFrequency) {
+        error = "the format chunk names an impossible sample rate of " + std::to_string(frequency) + " Hz";
+        return std::nullopt;
+    }
     double frames = 0;
     if (encoding == kWavePcm || encoding == kWaveFloat || encoding == kWaveExtensible) {
         frames = static_cast<double>(*dataBytes / blockAlign);
@@ -139,6 +147,11 @@ std::optional<AudioFormat> ReadOgg(const Bytes& b, std::string& error)
     }
     if (channels == 0 || frequency == 0) {
         error = "the Ogg stream names no channels or no sample rate";
+        return std::nullopt;
+    }
+    if (frequency > kMaxFrequency) {
+        error = "the Ogg stream names an impossible sample rate of " +
+                std::to_string(static_cast<std::uint32_t>(frequency)) + " Hz";
         return std::nullopt;
     }
     // The length is the position of the last page of this stream that finishes a packet.

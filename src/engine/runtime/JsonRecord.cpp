@@ -53,6 +53,14 @@ nlohmann::json Parse(std::string_view text, std::string_view resourceName, int m
             message = message.substr(pos);
         }
         throw JsonError(fmt::format("{}: invalid JSON at line {}, column {}: {}", resourceName, line, column, message));
+    } catch (const nlohmann::json::out_of_range& error) {
+        // A number too large for any number type ("1e400") is reported apart from syntax errors, without a
+        // position; it is bad data all the same.
+        std::string message = error.what();
+        if (auto pos = message.find("] "); pos != std::string::npos) {
+            message.erase(0, pos + 2);
+        }
+        throw JsonError(fmt::format("{}: invalid JSON: {}", resourceName, message));
     }
 }
 

@@ -60,36 +60,16 @@ private:
 
 namespace Detail {
 
-EasyHandlePool::~EasyHandlePool()
-{
-    for (CURL* easy : idle) {
-        curl_easy_cleanup(easy);
-    }
-}
-
 CURL* EasyHandlePool::Acquire()
 {
-    if (idle.empty()) {
-        CURL* easy = curl_easy_init();
-        if (easy == nullptr) {
-            throw std::bad_alloc();
-        }
-        return easy;
+    CURL* easy = curl_easy_init();
+    if (easy == nullptr) {
+        throw std::bad_alloc();
     }
-    CURL* easy = idle.back();
-    idle.pop_back();
-    curl_easy_reset(easy);
     return easy;
 }
 
-void EasyHandlePool::Release(CURL* easy)
-{
-    if (idle.size() >= MaxIdle) {
-        curl_easy_cleanup(easy);
-        return;
-    }
-    idle.push_back(easy);
-}
+void EasyHandlePool::Release(CURL* easy) { curl_easy_cleanup(easy); }
 
 Transfer::Transfer(const std::shared_ptr<EasyHandlePool>& handles) : pool(handles), easy(handles->Acquire()) {}
 

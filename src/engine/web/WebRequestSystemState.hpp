@@ -10,19 +10,16 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 namespace Engine::Web::Detail {
 
-/// Finished easy handles kept for the next requests: reusing one skips its set-up and keeps what it
-/// learnt about the peer. The facility owns the pool; transfers only hand handles back while it lives.
+/// Where transfers get their easy handles. Every transfer gets a fresh one and hands it back for good:
+/// libcurl 7.88 keeps a pointer to the last header of a handle's previous transfer past curl_easy_reset,
+/// and an answer whose first header line is a continuation line then appends to freed memory. Connections
+/// and what was learnt about a peer live in the multi handle, so they are reused all the same.
 struct EasyHandlePool {
-    static constexpr std::size_t MaxIdle = 16;
-    ~EasyHandlePool();
     CURL* Acquire();
     void Release(CURL* easy);
-
-    std::vector<CURL*> idle;
 };
 
 /// The curl side of one request while it is in flight.

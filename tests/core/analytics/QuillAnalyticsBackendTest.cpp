@@ -47,6 +47,10 @@ protected:
         server.Routes().Post("/nocontent/event", answer(204, ""));
         server.Routes().Post("/fail/event", answer(500, "storage is full"));
         server.Routes().Post("/empty/event", answer(503, ""));
+        server.Routes().Post("/charset/event", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 500;
+            res.set_content("storage is full", "text/plain; charset=klingon");
+        });
         server.Start();
     }
 
@@ -124,6 +128,13 @@ TEST_F(QuillAnalyticsBackendTest, AnErrorStatusRejectsWithTheAnswersText)
         EXPECT_TRUE(std::dynamic_pointer_cast<const Flogs::UnexpectedServerResponceException>(reason)) << c.path;
         EXPECT_EQ(reason->Message(), c.message) << c.path;
     }
+}
+
+TEST_F(QuillAnalyticsBackendTest, AnErrorAnswerInACharsetNobodyReadsRejectsTheEvent)
+{
+    auto task = SendOverConnection("/charset/event");
+    ASSERT_EQ(task->Status(), QuillTaskStatus::Rejected);
+    EXPECT_EQ(Reason(task)->Message(), "The character set provided in ContentType is invalid.");
 }
 
 TEST_F(QuillAnalyticsBackendTest, NoAnswerAtAllNamesTheStatusCode)

@@ -94,6 +94,21 @@ TEST(BuildInfoTest, MissingMembersKeepFallbacksAndBadMembersAreRefused)
     }
 }
 
+TEST(BuildInfoTest, MembersNestedTooDeeplyAreRefusedWithoutBeingQuoted)
+{
+    // Quoting a bad member writes it out level by level: this deep, that overflowed the stack.
+    const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+    for (const char* key : {"BundleVersion", "BuildNumber", "BuildDefines", "Unused"}) {
+        try {
+            BuildInfo::Parse(std::string("{\"") + key + "\":" + deep + "}");
+            ADD_FAILURE() << key << " nested a million levels deep was taken";
+        } catch (const FormatException& error) {
+            EXPECT_EQ(error.Message(), "The BuildInfo asset is not valid: invalid JSON: arrays and objects nest more "
+                                       "than 256 levels deep");
+        }
+    }
+}
+
 TEST(BuildInfoTest, TimestampRoundTripsThroughAUtcFileTime)
 {
     CentralEuropeanTime zone;

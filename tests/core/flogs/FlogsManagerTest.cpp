@@ -49,6 +49,9 @@ protected:
         server.Routes().Post("/loud/addlog", answer(500, "Success"));
         server.Routes().Post("/shout/addlog", answer(202, "ACCEPTED"));
         server.Routes().Post("/ok/addlog", answer(200, "OK"));
+        server.Routes().Post("/klingon/addlog", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("success", "text/plain; charset=klingon");
+        });
         server.Start();
     }
 
@@ -150,6 +153,18 @@ TEST_F(FlogsManagerTest, NoAnswerRejectsBothVersions)
     ASSERT_TRUE(Finish(one));
     EXPECT_EQ(Reason(two)->Message(), "Got unexpected server responce: ");
     EXPECT_EQ(Reason(one)->Message(), "Got unexpected server responce: HTTPCode:0 text: ");
+}
+
+TEST_F(FlogsManagerTest, AnAnswerInACharsetNobodyReadsRejectsBothVersions)
+{
+    FlogsManagerV2 v2(Config("/klingon/addlog"), connection);
+    FlogsManagerV1 v1(Config("/klingon/addlog"), connection);
+    auto two = v2.Send("exception", "x");
+    auto one = v1.Send("exception", "x");
+    ASSERT_TRUE(Finish(two));
+    ASSERT_TRUE(Finish(one));
+    EXPECT_EQ(Reason(two)->Message(), "The character set provided in ContentType is invalid.");
+    EXPECT_EQ(Reason(one)->Message(), "The character set provided in ContentType is invalid.");
 }
 
 TEST_F(FlogsManagerTest, ControlCharactersExceptLineBreaksAreRemoved)

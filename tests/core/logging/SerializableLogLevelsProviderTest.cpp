@@ -51,7 +51,9 @@ TEST(SerializableLogLevelsProviderTest, BadDataLeavesTheTableUnchanged)
 {
     SerializableLogLevelsProvider levels;
     levels.SetLogLevel("Keep", LogLevel::Exception);
-    for (const char* bad : {"{", "[1,2]", R"({"A":"Debug"})", R"({"A":1.5})", "42", "", "\xFF"}) {
+    // Numbers beyond a level's 32 bits are refused rather than cut to another level.
+    for (const char* bad : {"{", "[1,2]", R"({"A":"Debug"})", R"({"A":1.5})", "42", "", "\xFF", R"({"A":4294967297})",
+                            R"({"A":-2147483649})", R"({"A":18446744073709551615})"}) {
         try {
             levels.SetData(BytesOf(bad));
             FAIL() << "accepted " << bad;
@@ -61,6 +63,14 @@ TEST(SerializableLogLevelsProviderTest, BadDataLeavesTheTableUnchanged)
         }
         EXPECT_EQ(levels.GetTags(), std::vector<std::string>{"Keep"});
     }
+    // Deep enough to overflow the stack if the parsed value were copied.
+    try {
+        levels.SetData(BytesOf("{\"A\":" + std::string(100000, '[') + std::string(100000, ']') + "}"));
+        FAIL() << "accepted a level nested 100000 levels deep";
+    } catch (const Utils::SerializationException& error) {
+        EXPECT_EQ(error.Message(), "Deserialization failed");
+    }
+    EXPECT_EQ(levels.GetTags(), std::vector<std::string>{"Keep"});
     levels.SetLogLevel("Bad\xFF", LogLevel::Info);
     try {
         levels.GetData();
@@ -68,6 +78,14 @@ TEST(SerializableLogLevelsProviderTest, BadDataLeavesTheTableUnchanged)
     } catch (const Utils::SerializationException& error) {
         EXPECT_EQ(error.Message(), "Serialization failed");
     }
+}
+
+TEST(SerializableLogLevelsProviderTest, LevelsAtTheEndsOfTheRangeAreKept)
+{
+    SerializableLogLevelsProvider levels;
+    levels.SetData(BytesOf(R"({"Low":-2147483648,"High":2147483647})"));
+    EXPECT_EQ(static_cast<std::int32_t>(levels.GetLogLevel("Low")), -2147483647 - 1);
+    EXPECT_EQ(static_cast<std::int32_t>(levels.GetLogLevel("High")), 2147483647);
 }
 
 TEST(SerializableLogLevelsProviderTest, TextFormAlignsTagsAndLevels)

@@ -406,7 +406,9 @@ class LastOwnerDroppedTest : public testing::TestWithParam<std::tuple<HandlerKin
 
 TEST_P(LastOwnerDroppedTest, HandlerStillSeesItsTask)
 {
-    const auto& [kind, droppedBy] = GetParam();
+    // Named references rather than a structured binding: clang 14 cannot capture bindings in a lambda.
+    const HandlerKind& kind = std::get<0>(GetParam());
+    const DroppedBy droppedBy = std::get<1>(GetParam());
     // A control block of its own: with make_shared the watching weak_ptr would keep the task's memory
     // allocated after the last owner went, and the sanitizer could not see a read of a destroyed task.
     std::shared_ptr<QuillTask<int>> typed(new QuillTask<int>());

@@ -31,6 +31,7 @@ namespace {
 
 std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+std::string NestedArrays(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
 
 } // namespace
 
@@ -163,4 +164,29 @@ TEST(JsonLibrarySerializerTest, PopulateFillsExistingObjects)
     serializer.Populate(R"({"Id":"x","Lines":9,"Level":2})", level);
     EXPECT_EQ(level.Lines, 9);
     EXPECT_THROW(serializer.Populate("[", level), SerializationException);
+}
+
+TEST(JsonLibrarySerializerTest, TextsNestedDeeperThanTheLimitAreRefused)
+{
+    JsonLibrarySerializer serializer(false);
+    const int limit = JsonLibrarySerializer::MaxNesting;
+    EXPECT_EQ(serializer.Deserialize(BytesOf(NestedArrays(limit))).dump(), NestedArrays(limit));
+    // Deep enough to overflow the stack when the parsed value is copied or written.
+    const std::string deep = NestedArrays(100000);
+    auto expectRefused = [&](const char* how, const auto& read) {
+        try {
+            read();
+            ADD_FAILURE() << how << " took a text nested 100000 levels deep";
+        } catch (const SerializationException& error) {
+            ASSERT_NE(error.InnerException(), nullptr) << how;
+            EXPECT_EQ(error.InnerException()->Message(), "arrays and objects nest more than 256 levels deep") << how;
+        }
+    };
+    expectRefused("Deserialize", [&] { serializer.Deserialize(BytesOf(NestedArrays(limit + 1))); });
+    expectRefused("Deserialize", [&] { serializer.Deserialize(BytesOf(deep)); });
+    expectRefused("Deserialize<ordered_json>", [&] { serializer.Deserialize<nlohmann::ordered_json>(BytesOf(deep)); });
+    expectRefused("DeserializeString<json>", [&] { serializer.DeserializeString<nlohmann::json>(deep); });
+    nlohmann::ordered_json target = nlohmann::ordered_json::object();
+    expectRefused("Populate", [&] { serializer.Populate(deep, target); });
+    EXPECT_EQ(target, nlohmann::ordered_json::object());
 }

@@ -103,6 +103,12 @@ TEST(ClipFileTest, UnreadableFilesGiveNoClipAndSayWhy)
         {"ogg without positions", Concat({OggPage(~std::uint64_t{0}, 1, 0, VorbisIdentification(1, 8000)),
                                            OggPage(~std::uint64_t{0}, 1, 1, Bytes(5))}), "no page with a position"},
         {"vorbis without a rate", OggPage(0, 1, 0, VorbisIdentification(1, 0)), "no sample rate"},
+        // Rates beyond what a clip's frequency can hold are refused, not wrapped or cast out of range.
+        {"vorbis at three gigahertz", Concat({OggPage(0, 1, 0, VorbisIdentification(1, 3'000'000'000u)),
+                                              OggPage(3'000'000'000u, 1, 1, Samples(20))}), "sample rate"},
+        {"wave at three gigahertz",
+         Wave({Chunk("fmt ", FormatChunk(WaveFormat{1, 1, 3'000'000'000u, 16})), Chunk("data", Bytes(10))}),
+         "sample rate"},
     };
     TestCommon::TempDir dir;
     for (const BadCase& c : cases) {

@@ -88,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{R"({"Points": [{"X": 1e20}]})", "at Points[0].X: the number"},
                       BadCase{R"({"Points": [{"X": 3000000000}]})", "out of range"},
                       BadCase{R"({"Points": [{"Y": 2.5}]})", "expected a whole number"},
+                      // Too large for any number type: the JSON library reports it apart from syntax errors.
+                      BadCase{R"({"Points": [{"X": 1e400}]})", "number overflow parsing '1e400'"},
                       // Beyond a float: it would be read as infinity.
                       BadCase{R"({"Speed": -1e39})", "at Speed: the number -1e+39 is out of range"}));
 

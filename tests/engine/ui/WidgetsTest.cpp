@@ -23,8 +23,6 @@ using Engine::Render::Rgba8;
 
 namespace {
 
-constexpr double kStep = 1.0 / 60.0;
-
 TEST(ProgressBar, TheFillCoversTheValuesShareOfTheBar)
 {
     UITest::Scene scene;

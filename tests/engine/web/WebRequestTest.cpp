@@ -1,5 +1,6 @@
 #include "engine/web/WebRequest.hpp"
 
+#include "common/RawHttpServer.hpp"
 #include "common/http/LoopbackServer.hpp"
 #include "common/TempDir.hpp"
 #include "common/http/WebPump.hpp"
@@ -321,6 +322,24 @@ TEST_F(WebRequestTest, ReusedTransfersCarryNothingOver)
     EXPECT_EQ(seen[2].Body, "");
     EXPECT_EQ(seen[2].Headers.count("X-Once"), 0u);
     EXPECT_EQ(seen[2].Headers.count("Content-Type"), 0u);
+}
+
+// libcurl 7.88 keeps a pointer to the last header of an easy handle's previous transfer; an answer whose
+// first header line is a continuation line appends to it after it was freed. Every transfer must start on
+// a handle of its own.
+TEST_F(WebRequestTest, AnAnswerStartingWithAContinuationLineFailsCleanlyAfterEarlierTransfers)
+{
+    Run(web.Get(server.Url("/hello")));
+    Fuzz::RawHttpServer raw;
+    raw.Answer("HTTP/1.1 500 Internal Server Error\r\n folded: first\r\nContent-Length: 2\r\n\r\nok");
+    for (int i = 0; i < 2; ++i) {
+        auto folded = web.Get(raw.Url("/folded"));
+        Run(folded);
+        EXPECT_EQ(folded->Result(), WebRequestResult::ConnectionError) << folded->Error();
+    }
+    auto after = web.Get(server.Url("/hello"));
+    Run(after);
+    EXPECT_EQ(after->DownloadHandler()->Text(), "hello world");
 }
 
 TEST_F(WebRequestTest, OnlyWebSchemesAreFetched)

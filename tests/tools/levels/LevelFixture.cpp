@@ -41,11 +41,14 @@ Json Chapter(const std::string& id, const std::string& skin, Json levelIds)
 
 } // namespace
 
+// A list of one value is spelled Json::array: as a braced list of one, clang copies the value where GCC
+// makes a list of it.
 LevelFixture::LevelFixture()
 {
     Json list = Json::array();
     list.push_back(LevelRecord("a_tutor", 1, {Unit(true, 16, 31), Unit(false, 16, 9)},
-                               {Segment(0, 20, 12, 20), Segment(21, 20, 33, 20)}, {Segment(12, 20, 21, 20)}));
+                               {Segment(0, 20, 12, 20), Segment(21, 20, 33, 20)},
+                               Json::array({Segment(12, 20, 21, 20)})));
     list.push_back(LevelRecord("a_2", 2, {Unit(true, 16, 32), Unit(false, 6, 8), Unit(false, 27, 8)},
                                {Segment(0, 20, 7, 20), Segment(13, 20, 20, 20), Segment(26, 20, 33, 20)},
                                {Segment(7, 20, 13, 20), Segment(20, 20, 26, 20)}));
@@ -53,11 +56,12 @@ LevelFixture::LevelFixture()
         "b_tutor", 2, {Unit(true, 16, 32), Unit(false, 9, 12)},
         {Segment(0, 22, 12, 22), Segment(21, 22, 33, 22), Segment(17, 0, 17, 6), Segment(17, 14, 17, 21)},
         {Segment(12, 22, 21, 22), Segment(17, 6, 17, 14)});
-    bushTutorial["UnitsInBushsFeatureConfig"] = Json{{"HiddenUnits", {Unit(true, 26, 10)}}, {"UncoverLineNum", 1}};
+    bushTutorial["UnitsInBushsFeatureConfig"] =
+        Json{{"HiddenUnits", Json::array({Unit(true, 26, 10)})}, {"UncoverLineNum", 1}};
     list.push_back(bushTutorial);
     list.push_back(LevelRecord("b_2", 1, {Unit(true, 16, 32), Unit(false, 8, 12), Unit(false, 25, 12)},
                                {Segment(0, 22, 12, 22), Segment(21, 22, 33, 22), Segment(16, 6, 16, 21)},
-                               {Segment(12, 22, 21, 22)}));
+                               Json::array({Segment(12, 22, 21, 22)})));
     levels = Json{{"Levels", list}};
     chapters = Json{{"IntroTutorialLevelId", "a_tutor"},
                     {"BushTutorialLevelId", "b_tutor"},
