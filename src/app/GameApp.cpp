@@ -193,6 +193,9 @@ std::filesystem::path DefaultDataDir()
 
 int RunGame(const GameOptions& options)
 {
+    // A file size limit reached must fail the write (which the saves report and retry) rather than end the
+    // game with SIGXFSZ and lose what is only in memory.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string error;
     std::optional<ScenesEnum> startScene = StartScene(options.scene, error);
     if (!startScene) {

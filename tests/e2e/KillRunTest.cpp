@@ -310,7 +310,7 @@ TEST_F(BlockedDataDir, ReadOnlyKeepsWhatWasSavedAndTheGamePlaysOn)
 }
 
 // Where no small file system can be mounted, a file size limit of 0 stands in for a full disk: every write to a
-// file fails (with EFBIG rather than ENOSPC; SIGXFSZ is ignored, or the first such write would end the game).
+// file fails (with EFBIG rather than ENOSPC; the game ignores SIGXFSZ, or the first such write would end it).
 // The runs write no dumps, since those would fail too; the game must still say why it cannot save, play its
 // script to the end, and keep the file it saved before.
 TEST_F(KillRun, DataDirThatTakesNoMoreBytesKeepsWhatWasSaved)
@@ -337,7 +337,7 @@ TEST_F(KillRun, DataDirThatTakesNoMoreBytesKeepsWhatWasSaved)
                   : KillMoment{KillMoment::Kind::AfterStart, 1,
                                std::chrono::microseconds(std::uniform_int_distribution<int>(2'000, 900'000)(lane.random))};
         ConsolePipe console(lane.folder / "console");
-        const std::vector<std::string> argv = {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 0 && exec \"$0\" \"$@\"",
+        const std::vector<std::string> argv = {"/bin/sh", "-c", "ulimit -f 0 && exec \"$0\" \"$@\"",
                                                FENCELINE_GAME, "--headless", "--data-dir", lane.data.string(),
                                                "--scene", "GameLevel", "--input-script", script.string()};
         const KillOutcome outcome = RunAndKill(argv, Environment(), console.Path(), lane.data, lane.folder, moment,
