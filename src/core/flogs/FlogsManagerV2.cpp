@@ -36,14 +36,11 @@ QuillTasks::QuillTaskPtr<> FlogsManagerV2::Send(const std::string& logType, cons
             request->Content(std::make_shared<HttpSystem::StringContent>(cutted));
             auto response = _httpManagerNew->RegisterRequest(request, {});
             response->Done([settle, result](const HttpSystem::HttpResponseMessagePtr& answer) mutable {
-                std::string body;
-                try {
-                    body = HttpSystem::HttpUtils::AsyncContentAsText(answer.get()).value_or(std::string());
-                } catch (...) {
-                    // An answer in a charset we cannot read fails the send instead of leaving it pending.
-                    result.SetError(ToException(std::current_exception()));
+                std::optional<std::string> answerText = Detail::AnswerTextOrFail(answer.get(), result);
+                if (!answerText) {
                     return;
                 }
+                const std::string& body = *answerText;
                 settle(body);
             });
             response->Fail([result](const AggregateExceptionPtr& error) mutable { result.SetError(error); });

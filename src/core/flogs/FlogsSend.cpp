@@ -1,6 +1,7 @@
 #include "core/flogs/FlogsSend.hpp"
 
 #include "core/errors/SystemExceptions.hpp"
+#include "core/network/HttpUtils.hpp"
 
 #include <fmt/format.h>
 
@@ -32,6 +33,17 @@ FlogsFields ReportFields(const std::string& logType, const std::string& log,
     AppendField(fields, "project", projectName);
     AppendField(fields, "type", logType);
     return fields;
+}
+
+std::optional<std::string> AnswerTextOrFail(const HttpSystem::HttpResponseMessage* answer,
+                                            QuillTasks::QuillTaskCompletionSource<>& result)
+{
+    try {
+        return HttpSystem::HttpUtils::AsyncContentAsText(answer).value_or(std::string());
+    } catch (...) {
+        result.SetError(ToException(std::current_exception()));
+        return std::nullopt;
+    }
 }
 
 } // namespace Quillhaven::QuillCore::Flogs::Detail
