@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -156,6 +158,17 @@ int CreateLockedTemporary(const std::filesystem::path& temporary)
     }
 }
 
+/// How long an unlocked temporary of a live process number is taken to be still in the making.
+constexpr std::chrono::seconds kFreshTemporary{10};
+
+/// Whether the file was last written longer than `age` ago (by the wall clock, which file times follow).
+bool WrittenBefore(const struct stat& info, std::chrono::seconds age)
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - info.st_mtim.tv_sec > age.count();
+}
+
 } // namespace
 
 WholeFileRead ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes)
@@ -277,14 +290,15 @@ void RemoveStaleTemporaries(const std::filesystem::path& file)
             continue;
         }
         // A live process of that number may be another one that got the number of the writer who died (they
-        // are reused soon on a busy machine); only one that holds the file's lock is writing it.
+        // are reused soon on a busy machine); only one that holds the file's lock is writing it. A file just
+        // made is left alone even unlocked: its writer may not have taken the lock yet, and should it lose
+        // the file it makes the next one under the same name, which an unlink by name here would take too.
         FileDescriptor held(::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat locked {};
         struct stat named {};
-        // The name must still be the file locked: a write that lost the race for its first file makes another.
         if (held.Get() >= 0 && ::flock(held.Get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(held.Get(), &locked) == 0 &&
-            ::lstat(it->path().c_str(), &named) == 0 && named.st_ino == locked.st_ino &&
-            named.st_dev == locked.st_dev) {
+            WrittenBefore(locked, kFreshTemporary) && ::lstat(it->path().c_str(), &named) == 0 &&
+            named.st_ino == locked.st_ino && named.st_dev == locked.st_dev) {
             ::unlink(it->path().c_str());
         }
     }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <functional>
 #include <fstream>
 #include <sstream>
@@ -278,11 +279,16 @@ TEST(Preferences, LoadingRemovesTheTemporariesOfSavesCutShortAndOnlyThose)
     waitpid(gone, nullptr, 0);
     const auto dead = dir / ("prefs.json.tmp" + std::to_string(gone));
     const auto reused = dir / ("prefs.json.tmp" + std::to_string(getpid()));
+    // Process 1 lives as long as the system: its number on a file just made is a save about to take its lock.
+    const auto inTheMaking = dir / "prefs.json.tmp1";
     const auto otherFile = dir / ("device-id.tmp" + std::to_string(gone));
     const auto notATemporary = dir / "prefs.json.tmpfile";
-    for (const auto& path : {dead, reused, otherFile, notATemporary}) {
+    for (const auto& path : {dead, reused, inTheMaking, otherFile, notATemporary}) {
         std::ofstream(path) << R"({"CurLevelIdx": 0)";
     }
+    // Left by a writer who died a minute ago.
+    const timespec minuteAgo[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, reused.c_str(), minuteAgo, 0), 0);
 
     // A saving process: it holds its temporary file's lock while it writes.
     int ready[2];
@@ -310,6 +316,7 @@ TEST(Preferences, LoadingRemovesTheTemporariesOfSavesCutShortAndOnlyThose)
     EXPECT_EQ(prefs.GetInt("CurLevelIdx"), 4);
     EXPECT_FALSE(std::filesystem::exists(dead));
     EXPECT_FALSE(std::filesystem::exists(reused)) << "named after a live process that is not saving";
+    EXPECT_TRUE(std::filesystem::exists(inTheMaking)) << "just made, by a live process that may lock it yet";
     EXPECT_TRUE(std::filesystem::exists(live));
     EXPECT_TRUE(std::filesystem::exists(otherFile));
     EXPECT_TRUE(std::filesystem::exists(notATemporary));
