@@ -1,3 +1,5 @@
+#include "common/BenchTargets.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -138,11 +140,13 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!g_lobbyFrame.empty()) {
-        const double median = Median(g_lobbyFrame);
-        std::printf("Start-up to the first lobby frame, headless (median of %zu runs): %.1f ms (target %.0f ms) %s\n",
-                    g_lobbyFrame.size(), median, kTargetMilliseconds, median <= kTargetMilliseconds ? "met" : "MISSED");
-        std::printf("  of which to the start scene's frame 0: %.1f ms; the whole run, quit and shutdown included: %.1f ms\n",
-                    Median(g_blackFrame), Median(g_exit));
+        std::printf("\n%s\n%s\n%s\n",
+                    BenchCommon::TargetLine("start-up to the first lobby frame, headless, median of " +
+                                                std::to_string(g_lobbyFrame.size()) + " runs",
+                                            Median(g_lobbyFrame), {kTargetMilliseconds, "ms"})
+                        .c_str(),
+                    BenchCommon::FigureLine("of which to the start scene's frame 0", Median(g_blackFrame), "ms").c_str(),
+                    BenchCommon::FigureLine("the whole run, quit and shutdown included", Median(g_exit), "ms").c_str());
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // renderer SDL picks there), on the start scenes, measured from outside through /proc. Prints each figure
 // with its target and whether it is met.
 
+#include "common/BenchTargets.hpp"
 #include "common/ChildProcess.hpp"
 #include "common/TempDir.hpp"
 #include "common/display/XvfbDisplay.hpp"
@@ -114,13 +115,19 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_figures.corePercent >= 0) {
-        std::printf("\nIdle start scenes in a window (Xvfb), over %lld s:\n", static_cast<long long>(kMeasured.count()));
-        std::printf("  %-40s %7.2f %%   (target <= %.0f %%: %s)\n", "CPU of one core", g_figures.corePercent,
-                    kMaxIdleCorePercent, g_figures.corePercent <= kMaxIdleCorePercent ? "met" : "MISSED");
-        std::printf("  %-40s %7.2f /s  (target <= %.0f /s, the display's rate: %s)\n", "frames run",
-                    g_figures.framesPerSecond, kDisplayRate, g_figures.framesPerSecond <= kDisplayRate + 0.5 ? "met" : "MISSED");
-        std::printf("  %-40s %7.2f /s  (target <= %.0f /s, the display's rate: %s)\n", "frames drawn and presented",
-                    g_figures.shownPerSecond, kDisplayRate, g_figures.shownPerSecond <= kDisplayRate + 0.5 ? "met" : "MISSED");
+        using BenchCommon::TargetLine;
+        const std::string over = " (Xvfb, " + std::to_string(kMeasured.count()) + " s)";
+        // Half a frame of slack on the rates: the count of a second that began mid-frame.
+        std::printf("\n%s\n%s\n%s\n",
+                    TargetLine("idle start scenes: CPU of one core" + over, g_figures.corePercent,
+                               {kMaxIdleCorePercent, "%"})
+                        .c_str(),
+                    TargetLine("idle start scenes: frames run per second", g_figures.framesPerSecond,
+                               {kDisplayRate + 0.5, "/s"})
+                        .c_str(),
+                    TargetLine("idle start scenes: frames drawn and presented per second", g_figures.shownPerSecond,
+                               {kDisplayRate + 0.5, "/s"})
+                        .c_str());
     }
     return 0;
 }
