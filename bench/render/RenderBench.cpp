@@ -259,8 +259,9 @@ void BM_DimmedOverlay(benchmark::State& state)
 {
     RunFrames(state, Sized({.background = true, .overlay = true}, state), false);
 }
-/// Through SDL's renderer into a real window: the pieces, and the dimmed background.
-void BM_WindowedFrame(benchmark::State& state) { RunFrames(state, {.headless = false, .pieces = true}, false); }
+/// Into a real window: the pieces, turning and fading, since the window does not draw a frame equal to the one
+/// it shows again and a still scene would time frames never drawn; and the dimmed background, still.
+void BM_WindowedFrame(benchmark::State& state) { RunFrames(state, {.headless = false, .pieces = true}, true); }
 void BM_WindowedDimmedOverlay(benchmark::State& state)
 {
     RunFrames(state, {.headless = false, .background = true, .overlay = true}, false);
@@ -295,8 +296,7 @@ void AddTargets(BenchCommon::TargetReporter& reporter)
     const std::string windowed = "BM_WindowedFrame";
     reporter.AddTarget("300 sprites + 30 labels, headless 540 x 960, median frame", {still}, median(still), {4, "ms"});
     reporter.AddTarget("the same, every sprite turning and label fading", {animated}, median(animated), {4, "ms"});
-    reporter.AddTarget("300 sprites + 30 labels, windowed 540 x 960, median frame", {windowed}, median(windowed),
-                       {6, "ms"});
+    reporter.AddTarget("the same, windowed 540 x 960", {windowed}, median(windowed), {6, "ms"});
     const std::pair<const char*, const char*> sizes[] = {{"w:540/h:960", "540 x 960"}, {"w:1080/h:1920", "1080 x 1920"}};
     for (const auto& [args, size] : sizes) {
         const std::string background = std::string("BM_FullScreenBackground/") + args;
@@ -307,7 +307,7 @@ void AddTargets(BenchCommon::TargetReporter& reporter)
                            median(overlay), "ms");
     }
     const std::string windowedOverlay = "BM_WindowedDimmedOverlay";
-    reporter.AddFigure("background + dimmed overlay, windowed 540 x 960, median frame", {windowedOverlay},
+    reporter.AddFigure("background + dimmed overlay, windowed 540 x 960, still (not drawn again)", {windowedOverlay},
                        median(windowedOverlay), "ms");
 }
 
