@@ -1,5 +1,7 @@
 #include "GameRunFixture.hpp"
+#include "robot/Frames.hpp"
 #include "robot/InputScriptWriter.hpp"
+#include "robot/ObjectPaths.hpp"
 #include "robot/ShippedContent.hpp"
 #include "robot/StateDumpView.hpp"
 
@@ -27,44 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace E2E;
-
-// Object paths of the level scene's template, as the state dump lists them.
-namespace Paths {
-constexpr std::string_view IntroTutorialNext = "GameLevel/IntroTutorial/InputBlocker/NextButton";
-constexpr std::string_view BushTutorialNext = "GameLevel/BushTutorial/InputBlocker/NextButton";
-constexpr std::string_view BushTutorialBlocker = "GameLevel/BushTutorial/InputBlocker";
-constexpr std::string_view BushTutorialText = "GameLevel/BushTutorial/SafeArea/Texts/BushText/Text";
-constexpr std::string_view LevelNumber = "GameLevel/HUD/SafeArea/TopBar/LevelNumber";
-constexpr std::string_view LinesCount = "GameLevel/HUD/SafeArea/TopBar/LinesCounter/Count";
-constexpr std::string_view HintButton = "GameLevel/HUD/SafeArea/BottomBar/HintButton";
-constexpr std::string_view ReplayButton = "GameLevel/HUD/SafeArea/BottomBar/ReplayButton";
-constexpr std::string_view SettingsButton = "GameLevel/HUD/SafeArea/TopBar/SettingsButton";
-constexpr std::string_view WinScreen = "GameLevel/WinScreen";
-constexpr std::string_view WinText = "GameLevel/WinScreen/SafeArea/Panel/WinText";
-constexpr std::string_view WinPercent = "GameLevel/WinScreen/SafeArea/Panel/Progress/Percent";
-constexpr std::string_view WinNext = "GameLevel/WinScreen/SafeArea/Panel/NextButton";
-constexpr std::string_view GameOverScreen = "GameLevel/GameOverScreen";
-constexpr std::string_view LoseText = "GameLevel/GameOverScreen/SafeArea/Panel/LoseText";
-constexpr std::string_view Retry = "GameLevel/GameOverScreen/SafeArea/Panel/RetryButton";
-constexpr std::string_view Skip = "GameLevel/GameOverScreen/SafeArea/Panel/SkipButton";
-constexpr std::string_view SettingsScreen = "GameLevel/SettingsScreen";
-constexpr std::string_view SettingsPanel = "GameLevel/SettingsScreen/SafeArea/Panel/";
-constexpr std::string_view SettingsClose = "GameLevel/SettingsScreen/SafeArea/Panel/CloseButton";
-// The desktop advertising layer's card, kept across scenes on its own root.
-constexpr std::string_view Advert = "AdvertCard";
-constexpr std::string_view AdvertTitle = "AdvertCard/Backdrop/Panel/Title";
-constexpr std::string_view AdvertClose = "AdvertCard/Close";
-} // namespace Paths
-
-// Frames at the scripted 1/60 s step.
-constexpr int kSecond = 60;
-constexpr int kFade = kSecond;                 // a tutorial step fades in and out in 1 s each
-constexpr int kVictoryDelay = 2 * kSecond;     // from the winning line to the victory screen
-constexpr int kDefeatDelay = 3 * kSecond;      // from the last line to the defeat screen
-constexpr int kBarAnimation = kSecond;         // the victory screen's chapter bar
-constexpr int kAdvertCountdown = 3 * kSecond;  // until the advert card offers its close control
-// A screen counted as opening on its frame may open this many frames either side (the waits add float steps).
-constexpr int kSlack = 3;
 
 // In the third meadow level the zombie stands in a pen whose gap is on the far side from this line: the line
 // runs from the pen's left wall to its right wall below the zombie, is kept, and closes nothing.
@@ -169,16 +133,15 @@ protected:
     int PressThroughIntroTutorial(InputScriptWriter& script, int levelStart)
     {
         // The first step starts to fade in one frame into the level; the next one once a step has faded out.
-        constexpr int kAfterFadeIn = 15;
         constexpr int kSteps = 4;
-        script.At(levelStart + 1 + kFade + kAfterFadeIn);
+        script.At(levelStart + 1 + Frames::Fade + Frames::AfterFadeIn);
         for (int step = 1; step <= kSteps; ++step) {
             script.Shot(ShotFile("intro-step" + std::to_string(step))).Wait(1).Press(Paths::IntroTutorialNext);
             if (step < kSteps) {
-                script.Wait(2 * kFade + kAfterFadeIn);
+                script.Wait(2 * Frames::Fade + Frames::AfterFadeIn);
             }
         }
-        return script.Wait(2 * kFade + 10).Frame();
+        return script.Wait(2 * Frames::Fade + 10).Frame();
     }
 
     /// Draws the level's solution, a line after the other; returns the frame in which the last one lifts, and
@@ -228,7 +191,7 @@ TEST_P(LevelRunInLayouts, TheFirstThreeMeadowLevelsAreWonOneAfterAnother)
             script.Wait(2).Dump(DumpFile("advert-counting"));
             const int overCard = script.Wait(1).Line(level.solution.front());
             script.At(overCard + 2).Dump(DumpFile("advert-line-over-card"));
-            script.At(hinted + kAdvertCountdown + kSlack).Dump(DumpFile("advert-closable")).Shot(ShotFile("advert"));
+            script.At(hinted + Frames::AdvertCountdown + Frames::Slack).Dump(DumpFile("advert-closable")).Shot(ShotFile("advert"));
             script.Wait(1).Press(Paths::AdvertClose);
             script.Wait(2).Dump(DumpFile("advert-closed")).Shot(ShotFile("tip"));
         }
@@ -241,9 +204,9 @@ TEST_P(LevelRunInLayouts, TheFirstThreeMeadowLevelsAreWonOneAfterAnother)
         } else {
             lifted = DrawSolution(script, level);
         }
-        script.At(lifted + kVictoryDelay - kSlack).Dump(DumpFile(tag + "-before-victory"));
-        script.At(lifted + kVictoryDelay + kSlack).Dump(DumpFile(tag + "-victory-opens"));
-        script.At(lifted + kVictoryDelay + kBarAnimation + kSlack).Dump(DumpFile(tag + "-victory"));
+        script.At(lifted + Frames::VictoryDelay - Frames::Slack).Dump(DumpFile(tag + "-before-victory"));
+        script.At(lifted + Frames::VictoryDelay + Frames::Slack).Dump(DumpFile(tag + "-victory-opens"));
+        script.At(lifted + Frames::VictoryDelay + Frames::BarAnimation + Frames::Slack).Dump(DumpFile(tag + "-victory"));
         script.Shot(ShotFile(tag + "-victory")).Wait(1).Press(Paths::WinNext);
         // The press loads the next level at the end of its frame.
         levelStart = script.Frame() + 1;
@@ -333,11 +296,11 @@ TEST_P(LevelRunInLayouts, ALostLevelShowsTheWalkAndTheDefeatScreenAndRetryPlaysI
     InputScriptWriter script;
     const int lifted = script.At(10).Line(kThirdLevelWrongLine);
     script.At(lifted + 1).Dump(DumpFile("lost"));
-    script.At(lifted + kSecond).Dump(DumpFile("walking")).Shot(ShotFile("walk"));
-    script.At(lifted + kDefeatDelay - kSlack).Dump(DumpFile("before-defeat"));
-    script.At(lifted + kDefeatDelay + kSlack).Dump(DumpFile("defeat"));
-    script.At(lifted + kDefeatDelay + kSecond).Shot(ShotFile("defeat"));
-    script.At(lifted + 6 * kSecond).Dump(DumpFile("walked"));
+    script.At(lifted + Frames::Second).Dump(DumpFile("walking")).Shot(ShotFile("walk"));
+    script.At(lifted + Frames::DefeatDelay - Frames::Slack).Dump(DumpFile("before-defeat"));
+    script.At(lifted + Frames::DefeatDelay + Frames::Slack).Dump(DumpFile("defeat"));
+    script.At(lifted + Frames::DefeatDelay + Frames::Second).Shot(ShotFile("defeat"));
+    script.At(lifted + 6 * Frames::Second).Dump(DumpFile("walked"));
     script.Wait(1).Press(Paths::Retry);
     const int retried = script.Frame() + 1;
     script.At(retried + 2).Dump(DumpFile("retried"));
@@ -396,11 +359,11 @@ TEST_P(LevelRunInLayouts, TheBushTutorialBlocksTheBoardUntilNextAndTheBushOpensA
     ASSERT_LE(level.uncoverLineNum, static_cast<int>(level.solution.size()));
 
     InputScriptWriter script;
-    script.At(1 + kFade + 10).Shot(ShotFile("bush-tutorial")).Dump(DumpFile("bush-step"));
+    script.At(1 + Frames::Fade + 10).Shot(ShotFile("bush-tutorial")).Dump(DumpFile("bush-step"));
     const int blocked = script.Wait(1).Line(level.solution.front());
     script.At(blocked + 2).Dump(DumpFile("bush-line-under-blocker"));
     script.Wait(1).Press(Paths::BushTutorialNext);
-    script.Wait(kFade + 5).Dump(DumpFile("bush-tutorial-over"));
+    script.Wait(Frames::Fade + 5).Dump(DumpFile("bush-tutorial-over"));
     int lifted = 0;
     for (std::size_t i = 0; i < level.solution.size(); ++i) {
         lifted = script.Line(level.solution[i]);
@@ -441,7 +404,7 @@ TEST_P(LevelRunInLayouts, TheSettingsOverlayCoversTheLevelUntilClosed)
     ASSERT_EQ(level.solution.size(), 1u);
 
     InputScriptWriter script;
-    script.At(5).Press(Paths::SettingsButton);
+    script.At(5).Press(Paths::HudSettings);
     script.Wait(30).Dump(DumpFile("settings")).Shot(ShotFile("settings"));
     const int underOverlay = script.Wait(1).Line(level.solution.front());
     script.At(underOverlay + 2).Dump(DumpFile("line-under-settings"));
@@ -469,7 +432,7 @@ TEST_P(LevelRunInLayouts, TheSettingsOverlayCoversTheLevelUntilClosed)
     EXPECT_TRUE(settings.Text(panel + "Version").starts_with("version")) << settings.Text(panel + "Version");
     EXPECT_EQ(DumpOf("line-under-settings").Level()["linesUsed"], 0) << "the overlay covers the board";
 
-    EXPECT_TRUE(DumpOf("settings-closed").PathsStartingWith(Paths::SettingsScreen).empty());
+    EXPECT_TRUE(DumpOf("settings-closed").PathsStartingWith(Paths::Settings).empty());
     StateDumpView kept = DumpOf("kept");
     EXPECT_EQ(kept.Level()["lines"], LinesJson(level.solution));
     EXPECT_EQ(kept.Level()["result"], "won");
@@ -511,10 +474,10 @@ TEST_F(LevelRun, TheSinkProgramSeesEveryLevelStartCompletionAndReplay)
     InputScriptWriter script;
     script.At(3);
     const int winning = DrawSolution(script, won);
-    script.At(winning + kVictoryDelay + kSlack).Press(Paths::WinNext);
+    script.At(winning + Frames::VictoryDelay + Frames::Slack).Press(Paths::WinNext);
     const int losing = script.Wait(5).Line(kThirdLevelWrongLine);
-    script.At(losing + kDefeatDelay + kSlack).Press(Paths::Retry);
-    script.Wait(10).Press(Paths::ReplayButton);
+    script.At(losing + Frames::DefeatDelay + Frames::Slack).Press(Paths::Retry);
+    script.Wait(10).Press(Paths::HudReplay);
     script.Wait(30).Quit();
     RunResult run = Play(won.number, script, {{"FENCELINE_STATS_URL", base + "/event"},
                                                {"FENCELINE_FLOGS_URL", base + "/addlog"}});

@@ -1,5 +1,8 @@
 #include "ProgressPlan.hpp"
 
+#include "robot/Frames.hpp"
+#include "robot/ObjectPaths.hpp"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -10,20 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-namespace Paths {
-constexpr std::string_view IntroTutorialNext = "GameLevel/IntroTutorial/InputBlocker/NextButton";
-constexpr std::string_view BushTutorialNext = "GameLevel/BushTutorial/InputBlocker/NextButton";
-constexpr std::string_view SettingsButton = "GameLevel/HUD/SafeArea/TopBar/SettingsButton";
-constexpr std::string_view SettingsPanel = "GameLevel/SettingsScreen/SafeArea/Panel/";
-constexpr std::string_view WinNext = "GameLevel/WinScreen/SafeArea/Panel/NextButton";
-} // namespace Paths
-
 // Frames at the scripted 1/60 s step.
-constexpr int kSecond = 60;
-constexpr int kFade = kSecond;              // a tutorial step fades in and out in 1 s each
-constexpr int kVictoryDelay = 2 * kSecond;  // from the winning line to the victory screen
-constexpr int kBarAnimation = kSecond;      // the victory screen's chapter bar
-constexpr int kSlack = 3;
 constexpr int kSettingsOpen = 10;           // from the press on the settings button until its switches take presses
 constexpr int kBetweenSteps = 5;            // so that no two changes share a frame, nor a change and a dump
 
@@ -54,22 +44,21 @@ std::string Text(const std::optional<int>& value) { return value ? std::to_strin
 /// board takes lines.
 int PressThroughIntroTutorial(InputScriptWriter& script)
 {
-    constexpr int kAfterFadeIn = 15;
     constexpr int kSteps = 4;
-    script.At(1 + kFade + kAfterFadeIn);
+    script.At(1 + Frames::Fade + Frames::AfterFadeIn);
     for (int step = 1; step <= kSteps; ++step) {
         script.Press(Paths::IntroTutorialNext);
         if (step < kSteps) {
-            script.Wait(2 * kFade + kAfterFadeIn);
+            script.Wait(2 * Frames::Fade + Frames::AfterFadeIn);
         }
     }
-    return script.Wait(2 * kFade + 10).Frame();
+    return script.Wait(2 * Frames::Fade + 10).Frame();
 }
 
 int PressThroughBushTutorial(InputScriptWriter& script)
 {
-    script.At(1 + kFade + 11).Press(Paths::BushTutorialNext);
-    return script.Wait(kFade + 5).Frame();
+    script.At(1 + Frames::Fade + 11).Press(Paths::BushTutorialNext);
+    return script.Wait(Frames::Fade + 5).Frame();
 }
 
 } // namespace
@@ -127,7 +116,7 @@ RunPlan PlanRun(const ShippedContent& content, const StoredProgress& start, std:
                  [&](const Switch&) { return std::bernoulli_distribution(flipChance)(random); });
     std::shuffle(flipped.begin(), flipped.end(), random);
     if (!flipped.empty()) {
-        script.Press(Paths::SettingsButton).Wait(kSettingsOpen);
+        script.Press(Paths::HudSettings).Wait(kSettingsOpen);
         for (const Switch& s : flipped) {
             std::optional<int>& value = progress.*s.value;
             // The game reads a missing switch as on, and a flip stores 0 or 1.
@@ -146,7 +135,7 @@ RunPlan PlanRun(const ShippedContent& content, const StoredProgress& start, std:
             lifted = script.Line(line);
             script.At(lifted + kBetweenSteps);
         }
-        script.At(lifted + kVictoryDelay + kBarAnimation + kSlack + 1).Press(Paths::WinNext);
+        script.At(lifted + Frames::VictoryDelay + Frames::BarAnimation + Frames::Slack + 1).Press(Paths::WinNext);
         // The furthest level moves on only when the level played was the furthest.
         const int cur = start.curLevelIdx.value_or(0);
         if (cur == toPlay) {

@@ -1,5 +1,7 @@
 #include "GameProcess.hpp"
+#include "robot/Frames.hpp"
 #include "robot/InputScriptWriter.hpp"
+#include "robot/ObjectPaths.hpp"
 #include "robot/ShippedContent.hpp"
 #include "robot/StateDumpView.hpp"
 
@@ -38,18 +40,8 @@ using namespace std::chrono_literals;
 using namespace E2E;
 using Environment = std::map<std::string, std::optional<std::string>>;
 
-namespace Paths {
-constexpr std::string_view PlayButton = "LobbyScene/Lobby/SafeArea/PlayButton";
-constexpr std::string_view IntroTutorialNext = "GameLevel/IntroTutorial/InputBlocker/NextButton";
-constexpr std::string_view BoardArea = "GameLevel/HUD/SafeArea/BoardArea";
-constexpr std::string_view WinNext = "GameLevel/WinScreen/SafeArea/Panel/NextButton";
-} // namespace Paths
-
 // Frames at the game's fixed 1/60 s step.
-constexpr int kFade = 60;                             // a tutorial step fades in and out in 1 s each
-constexpr int kAfterFadeIn = 15;                      // a press during the fade-in does not count
-constexpr int kStepToStep = 2 * kFade + kAfterFadeIn; // from a counted press to the next step's press
-constexpr int kIntroSteps = 4;
+constexpr int kStepToStep = 2 * Frames::Fade + Frames::AfterFadeIn; // from a counted press to the next step's press
 constexpr int kWinScreenSettles = 150;  // from the victory screen's first frame to its still picture
 constexpr int kWatchEvery = 2;          // the windowed game's state is written every this many frames
 constexpr int kWatchFrames = 60 * 60 * 5;
@@ -228,13 +220,13 @@ protected:
     {
         const fs::path dump = work.Path() / "headless-victory.json";
         InputScriptWriter script;
-        script.At(30).Press(Paths::PlayButton);
+        script.At(30).Press(Paths::LobbyPlay);
         const int levelStart = script.Frame() + 1;
-        script.At(levelStart + 1 + kFade + kAfterFadeIn).Press(Paths::IntroTutorialNext);
-        for (int step = 2; step <= kIntroSteps; ++step) {
+        script.At(levelStart + 1 + Frames::Fade + Frames::AfterFadeIn).Press(Paths::IntroTutorialNext);
+        for (int step = 2; step <= Frames::IntroSteps; ++step) {
             script.Wait(kStepToStep).Press(Paths::IntroTutorialNext);
         }
-        script.Wait(2 * kFade + 10);
+        script.Wait(2 * Frames::Fade + 10);
         int lifted = script.Frame();
         for (std::size_t i = 0; i < level.solution.size(); ++i) {
             lifted = script.Line(level.solution[i]);
@@ -286,16 +278,16 @@ TEST_F(RealWindowRun, TheRealPointerPlaysTheFirstLevelAndItsProgressIsStored)
     try {
         // The lobby, then its play button.
         StateDumpView lobby = WaitFor("the lobby's play button", [](const StateDumpView& s) {
-            return s.Json().value("scene", "") == "LobbyScene" && s.Shows(Paths::PlayButton);
+            return s.Json().value("scene", "") == "LobbyScene" && s.Shows(Paths::LobbyPlay);
         });
-        ClickOn(WaitForFrame(Frame(lobby) + 20), Paths::PlayButton);
+        ClickOn(WaitForFrame(Frame(lobby) + 20), Paths::LobbyPlay);
 
         // The tutorial, step by step: press next once a step has faded in; a press that came too early
         // does not count, and the next try comes a step's time later, until the tutorial lets go of the board.
         StateDumpView tutorial = WaitFor("the intro tutorial", [](const StateDumpView& s) {
             return s.Json().value("scene", "") == "GameLevel" && s.Shows(Paths::IntroTutorialNext);
         });
-        int pressAt = Frame(tutorial) + 1 + kFade + kAfterFadeIn;
+        int pressAt = Frame(tutorial) + 1 + Frames::Fade + Frames::AfterFadeIn;
         int presses = 0;
         for (;;) {
             StateDumpView state = WaitFor("the next tutorial step", [&](const StateDumpView& s) {
@@ -304,13 +296,13 @@ TEST_F(RealWindowRun, TheRealPointerPlaysTheFirstLevelAndItsProgressIsStored)
             if (!state.Shows(Paths::IntroTutorialNext)) {
                 break;
             }
-            ASSERT_LT(presses, 3 * kIntroSteps) << "the tutorial does not end";
+            ASSERT_LT(presses, 3 * Frames::IntroSteps) << "the tutorial does not end";
             const int seen = ClickOn(state, Paths::IntroTutorialNext);
             ++presses;
             // The press is handled within a few frames of the one seen; the next step counts from there.
             pressAt = Frame(WaitForFrame(seen + 4)) + kStepToStep;
         }
-        EXPECT_GE(presses, kIntroSteps);
+        EXPECT_GE(presses, Frames::IntroSteps);
 
         // The winning fence, dragged by the real pointer from wall to wall, a move in each frame or so.
         StateDumpView board = WaitForFrame(Frame(WaitFor("the board", [](const StateDumpView& s) {

@@ -1,5 +1,7 @@
 #include "GameRunFixture.hpp"
+#include "robot/Frames.hpp"
 #include "robot/InputScriptWriter.hpp"
+#include "robot/ObjectPaths.hpp"
 #include "robot/ShippedContent.hpp"
 #include "robot/StateDumpView.hpp"
 
@@ -24,16 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace E2E;
 
-namespace Paths {
-constexpr std::string_view IntroTutorialNext = "GameLevel/IntroTutorial/InputBlocker/NextButton";
-constexpr std::string_view BushTutorialNext = "GameLevel/BushTutorial/InputBlocker/NextButton";
-constexpr std::string_view ReplayButton = "GameLevel/HUD/SafeArea/BottomBar/ReplayButton";
-} // namespace Paths
-
 // Frames at the scripted 1/60 s step.
-constexpr int kFade = 60;          // a tutorial step fades in and out in 1 s each
-constexpr int kAfterFadeIn = 15;   // a press during the fade-in would not count
-constexpr int kIntroSteps = 4;
 constexpr int kBoardSettles = 5;   // from a level's first frame to a drag on an untutored board
 constexpr int kBetweenLines = 5;   // from one line's lift to the next line's touch
 
@@ -83,15 +76,15 @@ protected:
         const ShippedContent& content = Content();
         if (level.id == content.introTutorialId) {
             // The first step starts to fade in one frame into the level, each next one once a step has faded out.
-            script.At(levelStart + 1 + kFade + kAfterFadeIn).Press(Paths::IntroTutorialNext);
-            for (int step = 2; step <= kIntroSteps; ++step) {
-                script.Wait(2 * kFade + kAfterFadeIn).Press(Paths::IntroTutorialNext);
+            script.At(levelStart + 1 + Frames::Fade + Frames::AfterFadeIn).Press(Paths::IntroTutorialNext);
+            for (int step = 2; step <= Frames::IntroSteps; ++step) {
+                script.Wait(2 * Frames::Fade + Frames::AfterFadeIn).Press(Paths::IntroTutorialNext);
             }
-            return script.Wait(2 * kFade + 10).Frame();
+            return script.Wait(2 * Frames::Fade + 10).Frame();
         }
         if (level.id == content.bushTutorialId) {
-            script.At(levelStart + 1 + kFade + 10).Press(Paths::BushTutorialNext);
-            return script.Wait(kFade + 5).Frame();
+            script.At(levelStart + 1 + Frames::Fade + 10).Press(Paths::BushTutorialNext);
+            return script.Wait(Frames::Fade + 5).Frame();
         }
         return levelStart + kBoardSettles;
     }
@@ -116,7 +109,7 @@ TEST_P(SolutionDragRun, WinsTheLevelAtEveryPace)
                 script.At(lifted + kBetweenLines);
             }
         }
-        script.At(lifted + 2).Dump(DumpFile(pace)).Wait(1).Press(Paths::ReplayButton);
+        script.At(lifted + 2).Dump(DumpFile(pace)).Wait(1).Press(Paths::HudReplay);
         // The press loads the level at the end of its frame.
         levelStart = script.Frame() + 1;
     }

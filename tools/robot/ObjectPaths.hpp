@@ -19,11 +19,17 @@ constexpr std::string_view Selector = "LobbyScene/LevelSelectorScreen";
 constexpr std::string_view IntroTutorialNext = "GameLevel/IntroTutorial/InputBlocker/NextButton";
 constexpr std::string_view BushTutorialNext = "GameLevel/BushTutorial/InputBlocker/NextButton";
 constexpr std::string_view BushTutorial = "GameLevel/BushTutorial/";
+constexpr std::string_view BushTutorialBlocker = "GameLevel/BushTutorial/InputBlocker";
+constexpr std::string_view BushTutorialText = "GameLevel/BushTutorial/SafeArea/Texts/BushText/Text";
 constexpr std::string_view HudTopBar = "GameLevel/HUD/SafeArea/TopBar";
+constexpr std::string_view BoardArea = "GameLevel/HUD/SafeArea/BoardArea";
 constexpr std::string_view LevelNumber = "GameLevel/HUD/SafeArea/TopBar/LevelNumber";
+constexpr std::string_view LinesCount = "GameLevel/HUD/SafeArea/TopBar/LinesCounter/Count";
+constexpr std::string_view HintButton = "GameLevel/HUD/SafeArea/BottomBar/HintButton";
 constexpr std::string_view HudSettings = "GameLevel/HUD/SafeArea/TopBar/SettingsButton";
 constexpr std::string_view HudReplay = "GameLevel/HUD/SafeArea/BottomBar/ReplayButton";
 constexpr std::string_view Settings = "GameLevel/SettingsScreen";
+constexpr std::string_view SettingsPanel = "GameLevel/SettingsScreen/SafeArea/Panel/";
 constexpr std::string_view SettingsClose = "GameLevel/SettingsScreen/SafeArea/Panel/CloseButton";
 constexpr std::string_view WinScreen = "GameLevel/WinScreen";
 constexpr std::string_view WinText = "GameLevel/WinScreen/SafeArea/Panel/WinText";
@@ -36,6 +42,7 @@ constexpr std::string_view Skip = "GameLevel/GameOverScreen/SafeArea/Panel/SkipB
 
 // The desktop advertising layer's card, kept across scenes on its own root.
 constexpr std::string_view Advert = "AdvertCard";
+constexpr std::string_view AdvertTitle = "AdvertCard/Backdrop/Panel/Title";
 constexpr std::string_view AdvertClose = "AdvertCard/Close";
 
 /// The selector's button of the 1-based level `number`, in the 1-based list row `row`.
