@@ -51,15 +51,6 @@ std::int64_t ModifiedNanoseconds(const fs::path& file)
     return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
-double Median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return 0;
-    }
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
-    return values[values.size() / 2];
-}
-
 void BM_StartupToFirstLobbyFrame(benchmark::State& state)
 {
     const fs::path work = fs::temp_directory_path() / ("fenceline-startup-" + std::to_string(getpid()));
@@ -123,8 +114,8 @@ void BM_StartupToFirstLobbyFrame(benchmark::State& state)
         g_exit.push_back(static_cast<double>(end - start) / 1e6);
         state.SetIterationTime(toLobby / 1e3);
     }
-    state.counters["frame0_ms"] = Median(g_blackFrame);
-    state.counters["exit_ms"] = Median(g_exit);
+    state.counters["frame0_ms"] = BenchCommon::Median(g_blackFrame);
+    state.counters["exit_ms"] = BenchCommon::Median(g_exit);
     fs::remove_all(work);
 }
 BENCHMARK(BM_StartupToFirstLobbyFrame)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
@@ -143,10 +134,10 @@ int main(int argc, char** argv)
         std::printf("\n%s\n%s\n%s\n",
                     BenchCommon::TargetLine("start-up to the first lobby frame, headless, median of " +
                                                 std::to_string(g_lobbyFrame.size()) + " runs",
-                                            Median(g_lobbyFrame), {kTargetMilliseconds, "ms"})
+                                            BenchCommon::Median(g_lobbyFrame), {kTargetMilliseconds, "ms"})
                         .c_str(),
-                    BenchCommon::FigureLine("of which to the start scene's frame 0", Median(g_blackFrame), "ms").c_str(),
-                    BenchCommon::FigureLine("the whole run, quit and shutdown included", Median(g_exit), "ms").c_str());
+                    BenchCommon::FigureLine("of which to the start scene's frame 0", BenchCommon::Median(g_blackFrame), "ms").c_str(),
+                    BenchCommon::FigureLine("the whole run, quit and shutdown included", BenchCommon::Median(g_exit), "ms").c_str());
     }
     return 0;
 }

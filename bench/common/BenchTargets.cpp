@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -50,6 +52,15 @@ std::string MissingTargetLine(const std::string& name, const Bound& bound, const
 {
     return fmt::format("TARGET  {:<{}} {:>10} {:<3}  {:<26}  MISSED ({})", name, kNameWidth, "-", bound.unit,
                        BoundText(bound), why);
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
 }
 
 std::string FigureLine(const std::string& name, double figure, const std::string& unit)

@@ -25,6 +25,9 @@ std::string MissingTargetLine(const std::string& name, const Bound& bound, const
 /// A figure reported beside the targets that has no target of its own, in the same columns.
 std::string FigureLine(const std::string& name, double figure, const std::string& unit);
 
+/// The middle value (the upper of the two middle ones for an even count); 0 for none.
+double Median(std::vector<double> values);
+
 /// The usual console output, then, once every run is done, the programme's targets and figures computed from
 /// the runs: their times (the median when a benchmark was repeated) and their counters. A target or figure
 /// is left out when one of its runs was not run (filtered out); a target with a failed run is MISSED.

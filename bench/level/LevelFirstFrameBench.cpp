@@ -11,11 +11,10 @@
 
 #include "app/scenes/GameLogic.hpp"
 #include "app/scenes/ScenesEnum.hpp"
+#include "common/BenchTargets.hpp"
+#include "common/ShippedLevels.hpp"
 #include "engine/render/Window.hpp"
-#include "engine/runtime/JsonRecord.hpp"
 #include "engine/runtime/Runtime.hpp"
-#include "game/board/ChaptersListConfig.hpp"
-#include "game/board/LevelsConfigs.hpp"
 #include "level/LevelFirstFrameBench.hpp"
 #include "level/LevelWorld.hpp"
 
@@ -36,22 +35,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kLobbyFrames = 12;
-
-template <class Record>
-Record LoadConfig(Engine::Runtime& runtime, const char* name)
-{
-    std::optional<std::string> text = runtime.GetResources().LoadText(name);
-    if (!text) {
-        throw std::runtime_error(std::string("the shipped configuration has no ") + name);
-    }
-    return Engine::Json::ParseRecord<Record>(*text, name);
-}
-
-std::size_t Pieces(const LevelConfig& level)
-{
-    return level.Obstacles.size() + level.Units.size() +
-           (level.UnitsInBushsFeatureConfig ? level.UnitsInBushsFeatureConfig->HiddenUnits.size() : 0);
-}
 
 double ThreadCpuMs()
 {
@@ -91,12 +74,6 @@ FirstFrame LoadAndDraw(LevelWorld& world)
             world.Logic().PathChecker() != nullptr};
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 void Report(benchmark::State& state, const std::vector<FirstFrame>& frames, LevelWorld& world)
 {
     std::vector<double> totals;
@@ -108,10 +85,10 @@ void Report(benchmark::State& state, const std::vector<FirstFrame>& frames, Leve
         waits.push_back(static_cast<double>(frame.waits));
     }
     const FirstFrame last = frames.empty() ? FirstFrame{} : frames.back();
-    state.counters["first_frame_median_ms"] = Median(totals);
+    state.counters["first_frame_median_ms"] = BenchCommon::Median(totals);
     state.counters["first_frame_max_ms"] = totals.empty() ? 0 : *std::max_element(totals.begin(), totals.end());
-    state.counters["cpu_median_ms"] = Median(cpu);
-    state.counters["switches_median"] = Median(waits);
+    state.counters["cpu_median_ms"] = BenchCommon::Median(cpu);
+    state.counters["switches_median"] = BenchCommon::Median(waits);
     state.counters["rasterised"] = static_cast<double>(last.rasterised);
     state.counters["sprites"] = static_cast<double>(world.Window().Stats().spritesDrawn);
     if (!last.boardShown) {
@@ -163,21 +140,9 @@ void BM_LevelScene_FirstFrameWarm(benchmark::State& state, const std::string& le
 std::vector<BusiestLevel> BusiestLevels()
 {
     Engine::Runtime runtime(Engine::RuntimeSettings{.assetRoots = {FENCELINE_ASSETS_DIR}});
-    const auto levels = LoadConfig<LevelsConfigs>(runtime, "LevelsConfigs");
-    const auto chapters = LoadConfig<ChaptersListConfig>(runtime, "ChaptersListConfig");
     std::vector<BusiestLevel> busiest;
-    for (const ChapterConfig& chapter : chapters.ChapterConfigs) {
-        const LevelConfig* found = nullptr;
-        for (const std::string& id : chapter.LevelsIds) {
-            const LevelConfig* level = levels.FindLevel(id);
-            if (level != nullptr && (found == nullptr || Pieces(*level) > Pieces(*found))) {
-                found = level;
-            }
-        }
-        if (found == nullptr) {
-            throw std::runtime_error("chapter " + chapter.ChapterId + " has no level");
-        }
-        busiest.push_back({chapter.ChapterId, found->Id, Pieces(*found)});
+    for (const BenchCommon::ChapterLevel& found : BenchCommon::BusiestLevelOfEachChapter(runtime)) {
+        busiest.push_back({found.chapter.ChapterId, found.level.Id, BenchCommon::Pieces(found.level)});
     }
     return busiest;
 }

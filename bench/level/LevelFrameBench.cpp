@@ -13,6 +13,7 @@
 
 #include "app/scenes/GameLogic.hpp"
 #include "app/screens/ScreenOverlay.hpp"
+#include "common/BenchTargets.hpp"
 #include "engine/render/Window.hpp"
 #include "engine/runtime/GameObject.hpp"
 #include "engine/runtime/Runtime.hpp"
@@ -36,15 +37,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return 0;
-    }
-    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
-    return values[values.size() / 2];
-}
 
 /// CPU time of every thread of the process so far, in milliseconds: a renderer may draw on threads of its own.
 double ProcessCpuMs()
@@ -168,7 +160,7 @@ void DragFrames(benchmark::State& state, LevelWorldSettings settings)
         state.SkipWithError("frames of the drag were not drawn and shown");
         return;
     }
-    state.counters["frame_median_ms"] = Median(frameMs);
+    state.counters["frame_median_ms"] = BenchCommon::Median(frameMs);
     state.counters["frame_max_ms"] = Max(frameMs);
     state.counters["kept_lines"] = keptAtEnd;
     state.counters["end_moved_share"] = frameMs.size() > 1 ? endMoved / static_cast<double>(frameMs.size() - 1) : 0;
@@ -246,8 +238,8 @@ void BM_LevelScene_DefeatFrame(benchmark::State& state)
         state.SkipWithError("fewer than three zombies walked through the defeat screen's opening");
         return;
     }
-    state.counters["frame_median_ms"] = Median(openingMs);
-    state.counters["walk_median_ms"] = Median(walkMs);
+    state.counters["frame_median_ms"] = BenchCommon::Median(openingMs);
+    state.counters["walk_median_ms"] = BenchCommon::Median(walkMs);
     state.counters["frame_max_ms"] = std::max(Max(walkMs), Max(openingMs));
     state.counters["opening_frames"] = static_cast<double>(openingMs.size()) / static_cast<double>(state.iterations());
     state.counters["walk_frames"] = static_cast<double>(walkMs.size()) / static_cast<double>(state.iterations());

@@ -9,16 +9,14 @@
 // rasterised once per drawn size, not per frame.
 
 #include "common/BenchTargets.hpp"
+#include "common/ShippedLevels.hpp"
 #include "engine/animation/AnimationComponents.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Window.hpp"
 #include "engine/runtime/Console.hpp"
 #include "engine/runtime/GameObject.hpp"
-#include "engine/runtime/JsonRecord.hpp"
 #include "engine/runtime/Runtime.hpp"
 #include "engine/ui/Presentation.hpp"
-#include "game/board/ChaptersListConfig.hpp"
-#include "game/board/LevelsConfigs.hpp"
 #include "game/board/LevelsSkinConfig.hpp"
 #include "game/board/StaticObstacle.hpp"
 #include "game/board/StaticObstacleSection.hpp"
@@ -44,16 +42,6 @@ constexpr double kFrame = 1.0 / 60.0;
 // The units' idle animation lasts 1.2 s: two cycles.
 constexpr int kRunOnFrames = 144;
 
-template <class Record>
-Record LoadConfig(Engine::Runtime& runtime, const char* name)
-{
-    std::optional<std::string> text = runtime.GetResources().LoadText(name);
-    if (!text) {
-        throw std::runtime_error(std::string("the shipped configuration has no ") + name);
-    }
-    return Engine::Json::ParseRecord<Record>(*text, name);
-}
-
 struct Board {
     std::string chapter;
     LevelConfig level;
@@ -63,31 +51,16 @@ struct Board {
     UnitSkinConfig bush;
 };
 
-std::size_t Pieces(const LevelConfig& level)
-{
-    return level.Obstacles.size() + level.Units.size() +
-           (level.UnitsInBushsFeatureConfig ? level.UnitsInBushsFeatureConfig->HiddenUnits.size() : 0);
-}
-
 /// The level with the most walls, units and bushes of every chapter, with its skin.
 std::vector<Board> BusiestBoards()
 {
     Engine::Runtime runtime(Engine::RuntimeSettings{.assetRoots = {FENCELINE_ASSETS_DIR}});
-    const auto levels = LoadConfig<LevelsConfigs>(runtime, "LevelsConfigs");
-    const auto skins = LoadConfig<LevelsSkinConfig>(runtime, "LevelsSkinConfig");
-    const auto chapters = LoadConfig<ChaptersListConfig>(runtime, "ChaptersListConfig");
+    const auto skins = BenchCommon::LoadShippedConfig<LevelsSkinConfig>(runtime, "LevelsSkinConfig");
     std::vector<Board> boards;
-    for (const ChapterConfig& chapter : chapters.ChapterConfigs) {
-        const LevelConfig* busiest = nullptr;
-        for (const std::string& id : chapter.LevelsIds) {
-            const LevelConfig* level = levels.FindLevel(id);
-            if (level != nullptr && (busiest == nullptr || Pieces(*level) > Pieces(*busiest))) {
-                busiest = level;
-            }
-        }
+    for (const auto& [chapter, busiest] : BenchCommon::BusiestLevelOfEachChapter(runtime)) {
         const LevelSkinConfig* skin = skins.FindLevelSkin(chapter.LevelSkinId);
-        if (busiest == nullptr || skin == nullptr) {
-            throw std::runtime_error("chapter " + chapter.ChapterId + " has no level or no skin");
+        if (skin == nullptr) {
+            throw std::runtime_error("chapter " + chapter.ChapterId + " has no skin");
         }
         const UnitSkinConfig* zombie = skins.FindUnitSkin(skin->ZombieSkinId);
         const UnitSkinConfig* human = skins.FindUnitSkin(skin->HumanSkinId);
@@ -95,7 +68,7 @@ std::vector<Board> BusiestBoards()
         if (zombie == nullptr || human == nullptr || bush == nullptr) {
             throw std::runtime_error("the skin " + skin->Id + " names a unit skin that does not exist");
         }
-        boards.push_back({chapter.ChapterId, *busiest, *skin, *zombie, *human, *bush});
+        boards.push_back({chapter.ChapterId, busiest, *skin, *zombie, *human, *bush});
     }
     return boards;
 }
@@ -246,7 +219,7 @@ int main(int argc, char** argv)
         const std::string warm = "BM_FirstFrameWarm" + suffix;
         benchmark::RegisterBenchmark(cold.c_str(), BM_FirstFrameCold, board)->Unit(benchmark::kMillisecond)->Iterations(10);
         benchmark::RegisterBenchmark(warm.c_str(), BM_FirstFrameWarm, board)->Unit(benchmark::kMillisecond)->Iterations(20);
-        const std::string what = board.level.Id + " (" + std::to_string(Pieces(board.level)) + " pieces)";
+        const std::string what = board.level.Id + " (" + std::to_string(BenchCommon::Pieces(board.level)) + " pieces)";
         reporter.AddTarget("first frame of a new scene, cold, " + what, {cold},
                            [cold](const BenchCommon::TargetReporter& r) { return r.Counter(cold, "first_frame_median_ms"); },
                            {1000.0 / 30, "ms"});
