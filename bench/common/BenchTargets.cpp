@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -52,6 +53,17 @@ std::string MissingTargetLine(const std::string& name, const Bound& bound, const
 {
     return fmt::format("TARGET  {:<{}} {:>10} {:<3}  {:<26}  MISSED ({})", name, kNameWidth, "-", bound.unit,
                        BoundText(bound), why);
+}
+
+bool DisplayAvailable()
+{
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
 }
 
 double Median(std::vector<double> values)

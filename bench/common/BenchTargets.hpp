@@ -25,6 +25,9 @@ std::string MissingTargetLine(const std::string& name, const Bound& bound, const
 /// A figure reported beside the targets that has no target of its own, in the same columns.
 std::string FigureLine(const std::string& name, double figure, const std::string& unit);
 
+/// Whether a window can be opened: DISPLAY or WAYLAND_DISPLAY names a display.
+bool DisplayAvailable();
+
 /// The middle value (the upper of the two middle ones for an even count); 0 for none.
 double Median(std::vector<double> values);
 

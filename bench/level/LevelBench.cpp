@@ -6,25 +6,9 @@
 #include "level/LevelFrameBench.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
 #include <utility>
-
-namespace {
-
-bool DisplayAvailable()
-{
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -43,7 +27,7 @@ int main(int argc, char** argv)
     // Software rendering in the window too (Xvfb has no graphics card): the frame is drawn as headless and
     // then shown, which the budget allows 2 ms more for.
     const std::string windowed = "BM_LevelScene_DragFrameWindowed";
-    if (DisplayAvailable()) {
+    if (BenchCommon::DisplayAvailable()) {
         RegisterWindowedDragFrameBenchmark();
     } else {
         std::printf("note: no display (DISPLAY and WAYLAND_DISPLAY are unset): the windowed drag is skipped; "

@@ -274,17 +274,6 @@ BENCHMARK(BM_FullScreenBackground)->Args({540, 960})->Args({1080, 1920})->ArgNam
 BENCHMARK(BM_DimmedOverlay)->Args({540, 960})->Args({1080, 1920})->ArgNames({"w", "h"})
     ->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-bool DisplayAvailable()
-{
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') {
-            return true;
-        }
-    }
-    return false;
-}
-
 void AddTargets(BenchCommon::TargetReporter& reporter)
 {
     using Reporter = BenchCommon::TargetReporter;
@@ -315,7 +304,7 @@ void AddTargets(BenchCommon::TargetReporter& reporter)
 
 int main(int argc, char** argv)
 {
-    if (DisplayAvailable()) {
+    if (BenchCommon::DisplayAvailable()) {
         benchmark::RegisterBenchmark("BM_WindowedFrame", BM_WindowedFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
         benchmark::RegisterBenchmark("BM_WindowedDimmedOverlay", BM_WindowedDimmedOverlay)
             ->Unit(benchmark::kMillisecond)

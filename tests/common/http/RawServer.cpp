@@ -53,32 +53,34 @@ bool RawConnection::WaitFor(short events) const
     return false;
 }
 
+bool RawConnection::ReadMore()
+{
+    if (!WaitFor(POLLIN)) {
+        return false;
+    }
+    char chunk[4096];
+    const ssize_t got = ::recv(_socket, chunk, sizeof chunk, 0);
+    if (got <= 0) {
+        return false;
+    }
+    _buffer.append(chunk, static_cast<std::size_t>(got));
+    return true;
+}
+
 bool RawConnection::ReadRequest()
 {
     std::size_t headEnd = std::string::npos;
     while ((headEnd = _buffer.find("\r\n\r\n")) == std::string::npos) {
-        if (!WaitFor(POLLIN)) {
+        if (!ReadMore()) {
             return false;
         }
-        char chunk[4096];
-        const ssize_t got = ::recv(_socket, chunk, sizeof chunk, 0);
-        if (got <= 0) {
-            return false;
-        }
-        _buffer.append(chunk, static_cast<std::size_t>(got));
     }
     _head = _buffer.substr(0, headEnd + 2);
-    std::size_t needed = headEnd + 4 + ContentLength(_head);
+    const std::size_t needed = headEnd + 4 + ContentLength(_head);
     while (_buffer.size() < needed) {
-        if (!WaitFor(POLLIN)) {
+        if (!ReadMore()) {
             return false;
         }
-        char chunk[4096];
-        const ssize_t got = ::recv(_socket, chunk, sizeof chunk, 0);
-        if (got <= 0) {
-            return false;
-        }
-        _buffer.append(chunk, static_cast<std::size_t>(got));
     }
     _buffer.erase(0, needed);
     return true;

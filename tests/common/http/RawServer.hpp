@@ -36,6 +36,8 @@ public:
 
 private:
     bool WaitFor(short events) const;
+    /// Appends what the next read brings to the buffer; false when the peer closed or the server stops.
+    bool ReadMore();
 
     int _socket;
     const std::atomic<bool>& _stopping;
