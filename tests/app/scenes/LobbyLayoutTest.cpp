@@ -20,6 +20,7 @@ namespace {
 
 using AppTest::Apart;
 using AppTest::Describe;
+using AppTest::Difference;
 using AppTest::Inside;
 
 using Engine::PixelRect;
@@ -52,28 +53,6 @@ void Collect(Engine::GameObject& object, std::vector<T*>& found)
     for (const auto& child : object.Children()) {
         Collect(*child, found);
     }
-}
-
-/// The union of the pixels that differ between two frames; nullopt when none do.
-std::optional<PixelRect> Difference(const Engine::Render::FrameImage& a, const Engine::Render::FrameImage& b)
-{
-    int minX = a.Width(), minY = a.Height(), maxX = -1, maxY = -1;
-    for (int y = 0; y < a.Height(); ++y) {
-        for (int x = 0; x < a.Width(); ++x) {
-            std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(a.Width()) + static_cast<std::size_t>(x);
-            if (a.Pixels()[i] != b.Pixels()[i]) {
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = std::max(maxY, y);
-            }
-        }
-    }
-    if (maxX < 0) {
-        return std::nullopt;
-    }
-    return PixelRect{static_cast<float>(minX), static_cast<float>(a.Height() - 1 - maxY), static_cast<float>(maxX - minX + 1),
-                     static_cast<float>(maxY - minY + 1)};
 }
 
 struct LayoutCase {

@@ -160,7 +160,7 @@ protected:
             Engine::Render::FrameImage without = world->Frame();
             label->SetAlpha(alpha);
             world->Frames(1);
-            std::optional<PixelRect> drawn = ScreenTest::Difference(with, without);
+            std::optional<PixelRect> drawn = AppTest::Difference(with, without);
             ASSERT_TRUE(drawn.has_value()) << path << " draws nothing: \"" << label->Text() << "\"";
             PixelRect box = ScreenWorld::ScreenRect(label->GetGameObject());
             EXPECT_TRUE(Inside(*drawn, box)) << path << " \"" << label->Text() << "\" spills out of its box: drawn "
@@ -286,7 +286,7 @@ TEST(IconSet, EveryIconDrawsInsideItsOwnBoxOnAButton)
         Engine::Render::FrameImage without = world.Frame();
         glyphs[i]->SetAlpha(1);
         world.Frames(1);
-        std::optional<PixelRect> drawn = ScreenTest::Difference(with, without);
+        std::optional<PixelRect> drawn = AppTest::Difference(with, without);
         ASSERT_TRUE(drawn.has_value()) << icons[i] << " draws nothing";
         PixelRect box = ScreenWorld::ScreenRect(glyphs[i]->GetGameObject());
         EXPECT_TRUE(Inside(*drawn, box)) << icons[i] << " draws outside its box: " << Describe(*drawn);

@@ -132,32 +132,4 @@ void ScreenWorld::Screenshot(const std::string& name)
     }
 }
 
-std::optional<Engine::PixelRect> Difference(const Engine::Render::FrameImage& a, const Engine::Render::FrameImage& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height()) {
-        throw std::runtime_error("frames of different sizes");
-    }
-    int minX = a.Width(), minY = a.Height(), maxX = -1, maxY = -1;
-    const auto& pa = a.Pixels();
-    const auto& pb = b.Pixels();
-    for (int y = 0; y < a.Height(); ++y) {
-        for (int x = 0; x < a.Width(); ++x) {
-            std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(a.Width()) + static_cast<std::size_t>(x);
-            if (pa[i] != pb[i]) {
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = std::max(maxY, y);
-            }
-        }
-    }
-    if (maxX < 0) {
-        return std::nullopt;
-    }
-    // Rows were counted from the top; screen rectangles count from the bottom.
-    float bottom = static_cast<float>(a.Height() - 1 - maxY);
-    return Engine::PixelRect{static_cast<float>(minX), bottom, static_cast<float>(maxX - minX + 1),
-                             static_cast<float>(maxY - minY + 1)};
-}
-
 } // namespace ScreenTest

@@ -80,7 +80,4 @@ private:
     Engine::ObjectRef _root;
 };
 
-/// The union of the pixels that differ between two frames of the same size; nullopt when none differ.
-std::optional<Engine::PixelRect> Difference(const Engine::Render::FrameImage& a, const Engine::Render::FrameImage& b);
-
 } // namespace ScreenTest
